@@ -1,0 +1,2 @@
+// Placeholder until the folder listing lands.
+#include "folder_listing.h"

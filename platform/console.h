@@ -1,0 +1,22 @@
+// The text console on the screen: 8 x 16 cells (160 x 56 on 1280 x 900), a text cursor,
+// a foreground colour over an opaque black background, print zones of 14 columns and
+// scrolling of rows 1 to 55.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void locate_cursor(int row);
+void locate_cursor(int row, int column);
+int cursor_row();
+int cursor_column();
+void set_color(uint32_t colour);
+
+// Prints the text at the cursor, with or without a line end after it.
+void print_string(const std::string& text, bool line_end);
+// Moves to column 1 of the next row when the text would run past the last column.
+void wrap_before_print(const std::string& text);
+// Prints blanks up to the next 14-column print zone.
+void print_tab_zone();
+// An ordinary printed line: the wrap check, the text and a line end.
+void print_line(const std::string& text);

@@ -1,0 +1,51 @@
+// The hand-over of frames and the automatic display.
+#include "display.h"
+
+#include <chrono>
+
+#include "host.h"
+#include "image.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto auto_display_interval = std::chrono::milliseconds(32);
+
+bool auto_display = true;
+bool presented_once = false;
+Clock::time_point last_shown{};
+
+void show_screen() {
+  if (const Image* screen = screen_image()) host().present_frame(*screen);
+  last_shown = Clock::now();
+}
+
+}  // namespace
+
+void set_window_title(const std::string& title) { host().set_title(title); }
+
+void display_frame() {
+  if (!presented_once) {
+    // The first hand-over ends the automatic display once the screen has been shown again.
+    presented_once = true;
+    show_screen();
+    auto_display = false;
+    return;
+  }
+  show_screen();
+}
+
+void set_auto_display(bool on) {
+  auto_display = on;
+  if (on) last_shown = Clock::now();
+}
+
+void refresh_if_due() {
+  if (auto_display && Clock::now() - last_shown >= auto_display_interval) show_screen();
+}
+
+void reset_display() {
+  auto_display = true;
+  presented_once = false;
+  last_shown = Clock::now();
+}

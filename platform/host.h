@@ -1,0 +1,28 @@
+// The one interface between the platform and the outside world: the window, the boxes and
+// the end of the process. The FreeGLUT host serves the program, the test host the tests;
+// input reaches the platform's queues through keyboard.h and mouse.h from either host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Image;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Hands a finished frame to the display; the host copies what it keeps.
+  virtual void present_frame(const Image& frame) = 0;
+  virtual void set_title(const std::string& title) = 0;
+  // The system-modal Yes/No box; true for Yes.
+  virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+  // The one-button box shown before the program ends for lack of memory.
+  virtual void tell_critical(const std::string& title, const std::string& text) = 0;
+  // The logic thread has nothing to do until input arrives: wait at most that long.
+  virtual void wait_for_input(int milliseconds) = 0;
+  // Ends the program; open files have been closed already.
+  [[noreturn]] virtual void end_program() = 0;
+};
+
+Host& host();
+void set_host(Host* host);

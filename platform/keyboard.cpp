@@ -1,0 +1,160 @@
+// The key queue, the held keys, the pause key and the key table.
+#include "keyboard.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+
+#include "errors.h"
+#include "host.h"
+
+namespace {
+
+constexpr std::size_t key_queue_limit = 15;
+
+std::mutex key_mutex;
+std::deque<std::string> key_queue;
+std::set<int> held_keys;
+bool paused = false;
+
+std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+// Codes of a special key alone, with Shift, with Ctrl and with Alt; 0 queues nothing.
+struct SpecialCodes {
+  Key key;
+  int alone, shift, ctrl, alt;
+};
+
+constexpr SpecialCodes special_codes[] = {
+    {Key::left, 75, 75, 115, 155},      {Key::up, 72, 72, 141, 152},
+    {Key::right, 77, 77, 116, 157},     {Key::down, 80, 80, 145, 160},
+    {Key::f1, 59, 84, 94, 104},         {Key::f2, 60, 85, 95, 105},
+    {Key::f3, 61, 86, 96, 106},         {Key::f4, 62, 87, 97, 107},
+    {Key::f5, 63, 88, 98, 108},         {Key::f6, 64, 89, 99, 109},
+    {Key::f7, 65, 90, 100, 110},        {Key::f8, 66, 91, 101, 111},
+    {Key::f9, 67, 92, 102, 112},        {Key::f10, 68, 93, 103, 113},
+    {Key::f11, 133, 135, 137, 139},     {Key::f12, 134, 136, 138, 140},
+    {Key::home, 71, 71, 119, 151},      {Key::end, 79, 79, 117, 159},
+    {Key::page_up, 73, 73, 132, 153},   {Key::page_down, 81, 81, 118, 161},
+    {Key::insert, 82, 82, 146, 162},    {Key::del, 83, 83, 147, 163},
+};
+
+// Alt with a letter gives the letter's key position on the keyboard.
+int alt_letter_code(char letter) {
+  static const char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int first_code[] = {16, 30, 44};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; rows[r][i] != '\0'; ++i)
+      if (rows[r][i] == letter) return first_code[r] + i;
+  return 0;
+}
+
+std::string character_with_ctrl(char c) {
+  if (c == 27 || c == ' ') return std::string(1, c);
+  if (c == '2') return scan(3);
+  if (c == '6') return std::string(1, char(30));
+  if (c >= 'a' && c <= 'z') return std::string(1, char(c - 'a' + 1));
+  if (c >= 'A' && c <= 'Z') return std::string(1, char(c - 'A' + 1));
+  if (c >= 1 && c <= 26) return std::string(1, c);  // already a control code
+  switch (c) {
+    case '[': return std::string(1, char(27));
+    case '\\': return std::string(1, char(28));
+    case ']': return std::string(1, char(29));
+    case '-': return std::string(1, char(31));
+    case 13: return std::string(1, char(10));
+    case 8: return std::string(1, char(127));
+    default: return "";
+  }
+}
+
+std::string character_with_alt(char c) {
+  if (c >= '1' && c <= '9') return scan(119 + (c - '0'));
+  if (c == '0') return scan(129);
+  if (c == '-') return scan(130);
+  if (c == '=') return scan(131);
+  const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  if (const int code = alt_letter_code(lower)) return scan(code);
+  return "";
+}
+
+void push_key(const std::string& text) {
+  std::lock_guard lock(key_mutex);
+  if (paused) {
+    paused = false;  // the key that ends a pause is swallowed
+    return;
+  }
+  if (key_queue.size() < key_queue_limit) key_queue.push_back(text);
+}
+
+}  // namespace
+
+std::string key_text(Key key, char character, int modifiers) {
+  const bool alt = modifiers & mod_alt;
+  const bool ctrl = !alt && (modifiers & mod_ctrl);
+  const bool shift = !alt && !ctrl && (modifiers & mod_shift);
+  if (key == Key::character) {
+    if (alt) return character_with_alt(character);
+    if (ctrl) return character_with_ctrl(character);
+    return std::string(1, character);
+  }
+  for (const SpecialCodes& s : special_codes) {
+    if (s.key != key) continue;
+    const int code = alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.alone;
+    return scan(code);
+  }
+  return "";  // modifiers alone, pause and break queue nothing
+}
+
+std::string inkey_string() {
+  std::lock_guard lock(key_mutex);
+  if (key_queue.empty()) return "";
+  std::string key = key_queue.front();
+  key_queue.pop_front();
+  return key;
+}
+
+int key_is_down(int code) {
+  std::lock_guard lock(key_mutex);
+  return held_keys.count(code) ? -1 : 0;
+}
+
+void post_key_press(Key key, char character, int modifiers) {
+  const std::string text = key_text(key, character, modifiers);
+  if (!text.empty()) push_key(text);
+}
+
+void post_key_text(const std::string& text) { push_key(text); }
+
+void set_key_held(int code, bool down) {
+  std::lock_guard lock(key_mutex);
+  if (down)
+    held_keys.insert(code);
+  else
+    held_keys.erase(code);
+}
+
+void post_pause() {
+  std::lock_guard lock(key_mutex);
+  paused = true;
+}
+
+void honour_pause() {
+  auto still_paused = [] {
+    std::lock_guard lock(key_mutex);
+    return paused;
+  };
+  while (still_paused() && !stop_requested()) host().wait_for_input(20);
+}
+
+bool key_waiting() {
+  std::lock_guard lock(key_mutex);
+  return !key_queue.empty();
+}
+
+void clear_keyboard() {
+  std::lock_guard lock(key_mutex);
+  key_queue.clear();
+  held_keys.clear();
+  paused = false;
+}

@@ -1,0 +1,72 @@
+// The test host.
+#include "test_host.h"
+
+#include <memory>
+
+#include "display.h"
+#include "errors.h"
+#include "keyboard.h"
+#include "mouse.h"
+#include "text_file.h"
+
+void TestHost::present_frame(const Image& frame) {
+  ++frames_presented;
+  if (keep_last_frame) last_frame = frame;
+  if (on_present) on_present(frame);
+}
+
+void TestHost::set_title(const std::string& t) { title = t; }
+
+bool TestHost::ask_yes_no(const std::string& t, const std::string& text) {
+  boxes.push_back({t, text});
+  if (answers.empty()) return true;
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void TestHost::tell_critical(const std::string& t, const std::string& text) {
+  boxes.push_back({t, text});
+}
+
+void TestHost::wait_for_input(int /*milliseconds*/) {
+  if (on_idle)
+    on_idle();
+  else
+    request_stop();
+}
+
+void TestHost::end_program() {
+  stopped = true;
+  throw ProgramStopped{};
+}
+
+std::vector<int> TestHost::error_numbers() const {
+  static const std::string prefix = "Unhandled Error #";
+  std::vector<int> numbers;
+  for (const Box& box : boxes)
+    if (box.title.rfind(prefix, 0) == 0) numbers.push_back(std::stoi(box.title.substr(prefix.size())));
+  return numbers;
+}
+
+TestHost& install_test_host() {
+  static std::unique_ptr<TestHost> current;
+  close_all_files();
+  current = std::make_unique<TestHost>();
+  set_host(current.get());
+  reset_error_state();
+  reset_display();
+  clear_keyboard();
+  clear_mouse();
+  free_all_images();
+  return *current;
+}
+
+bool runs_until_stop(const std::function<void()>& routine) {
+  try {
+    routine();
+  } catch (const ProgramStopped&) {
+    return true;
+  }
+  return false;
+}

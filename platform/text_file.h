@@ -1,0 +1,25 @@
+// Text files through file number 1: opened by relative path, written line by line with CR LF,
+// read field by field. A file opened for writing goes to a temporary file beside it and
+// replaces the old file only when it is closed after every write succeeded.
+#pragma once
+
+#include <string>
+
+enum class FileMode { input, output };
+
+void open_file(const std::string& path, FileMode mode);
+// Closes file number 1; nothing happens when it is not open.
+void close_file();
+// Writes the text and CR LF.
+void print_to_file(const std::string& text);
+// Reads the next field into field (blanks and tabs skipped, quoted or up to a comma or line end).
+void input_string_from_file(std::string& field);
+// -1 at the end of the readable data, 0 otherwise.
+int end_of_file();
+
+// -1 for an existing file that is not a folder, 0 otherwise.
+int file_exists(const std::string& path);
+std::string current_folder();
+
+// Closes every open file at a stop: a file being written is dropped and the old one kept.
+void close_all_files();
