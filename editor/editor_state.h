@@ -22,8 +22,9 @@ using BitPicture = std::array<std::array<int16_t, bit_rows + 1>, bit_columns + 1
 struct TileGrid {
   int16_t across = 0;  // the grid's upper column index (tiles_across when it was created)
   int16_t down = 0;    // the grid's upper row index
-  std::vector<std::string> names;                // (across + 1) x (down + 1), row-major
-  std::vector<std::array<int16_t, 3>> offsets;   // component 1 X, component 2 Y; 0 unused
+  // (across + 1) x (down + 1) cells, row-major; before any reading only cell (0, 0) exists.
+  std::vector<std::string> names{std::string()};
+  std::vector<std::array<int16_t, 3>> offsets{{0, 0, 0}};  // component 1 X, 2 Y; 0 unused
 };
 
 struct Editor {

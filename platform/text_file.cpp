@@ -2,3 +2,5 @@
 #include "text_file.h"
 
 void close_all_files() {}
+
+bool file_is_open() { return false; }

@@ -8,6 +8,8 @@
 enum class FileMode { input, output };
 
 void open_file(const std::string& path, FileMode mode);
+// True while file number 1 is open (after a successful open, until its close).
+bool file_is_open();
 // Closes file number 1; nothing happens when it is not open.
 void close_file();
 // Writes the text and CR LF.
