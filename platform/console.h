@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string>
 
+// The cursor's row and column count from 1; a place outside the text grid is ignored.
+// Without a column the cursor keeps its column.
 void locate_cursor(int row);
 void locate_cursor(int row, int column);
 int cursor_row();
 int cursor_column();
+// The foreground colour of later text; the background is always opaque black.
 void set_color(uint32_t colour);
+// The cursor at row 1, column 1 and the foreground opaque white, as at start.
+void reset_console();
 
 // Prints the text at the cursor, with or without a line end after it.
 void print_string(const std::string& text, bool line_end);
