@@ -94,26 +94,27 @@ void blanks_to_stop(Image& screen, int width) {
   } while (!at_stop(screen, width));
 }
 
+// The bytes that move the cursor or pause paint no cell of their own; every other byte is a glyph.
 void act_on(Image& screen, unsigned char code) {
   switch (code) {
-    case 7:
+    case 7:  // the bell: a pause
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       break;
-    case 9:
+    case 9:  // tab
       blanks_to_stop(screen, tab_width);
       break;
     case 10:
     case 13:
       line_end(screen);
       break;
-    case 11:
+    case 11:  // home: the text window's top row
       row = 1;
       column = 1;
       break;
-    case 12:
+    case 12:  // form feed
       clear_screen();
       break;
-    case 28:
+    case 28:  // cursor right, left, up and down, within the text window
       if (column < columns_of(screen)) ++column;
       break;
     case 29:
