@@ -40,6 +40,8 @@ void set_auto_display(bool on) {
   if (on) last_shown = Clock::now();
 }
 
+bool auto_display_on() { return auto_display; }
+
 void refresh_if_due() {
   if (auto_display && Clock::now() - last_shown >= auto_display_interval) show_screen();
 }

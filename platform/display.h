@@ -10,6 +10,7 @@ void set_window_title(const std::string& title);
 void display_frame();
 // Turns the automatic display on or off (on at start and while a typed answer is awaited).
 void set_auto_display(bool on);
+bool auto_display_on();
 // Shows the screen when the automatic display is on and about 32 ms have passed.
 void refresh_if_due();
 // Back to the state at start: automatic display on, nothing presented yet.

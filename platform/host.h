@@ -18,6 +18,8 @@ class Host {
   virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
   // The one-button box shown before the program ends for lack of memory.
   virtual void tell_critical(const std::string& title, const std::string& text) = 0;
+  // The bell of a typed answer; a host without one stays silent.
+  virtual void ring_bell() {}
   // The logic thread has nothing to do until input arrives: wait at most that long.
   virtual void wait_for_input(int milliseconds) = 0;
   // Ends the program; open files have been closed already.

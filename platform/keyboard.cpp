@@ -56,7 +56,6 @@ std::string character_with_ctrl(char c) {
   if (c == '6') return std::string(1, char(30));
   if (c >= 'a' && c <= 'z') return std::string(1, char(c - 'a' + 1));
   if (c >= 'A' && c <= 'Z') return std::string(1, char(c - 'A' + 1));
-  if (c >= 1 && c <= 26) return std::string(1, c);  // already a control code
   switch (c) {
     case '[': return std::string(1, char(27));
     case '\\': return std::string(1, char(28));
@@ -64,8 +63,10 @@ std::string character_with_ctrl(char c) {
     case '-': return std::string(1, char(31));
     case 13: return std::string(1, char(10));
     case 8: return std::string(1, char(127));
-    default: return "";
+    default: break;
   }
+  if (c >= 1 && c <= 26) return std::string(1, c);  // a control code the layout already made
+  return "";
 }
 
 std::string character_with_alt(char c) {
@@ -76,6 +77,12 @@ std::string character_with_alt(char c) {
   const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
   if (const int code = alt_letter_code(lower)) return scan(code);
   return "";
+}
+
+// The digit keys the editor uses give their digit with Shift held as well; the other
+// digit keys keep their symbols, so those stay typeable in answers.
+bool keeps_digit_under_shift(char c) {
+  return c == '2' || c == '4' || c == '5' || c == '6' || c == '8';
 }
 
 void push_key(const std::string& text) {
@@ -89,13 +96,15 @@ void push_key(const std::string& text) {
 
 }  // namespace
 
-std::string key_text(Key key, char character, int modifiers) {
+std::string key_text(Key key, char character, int modifiers, char unshifted) {
   const bool alt = modifiers & mod_alt;
   const bool ctrl = !alt && (modifiers & mod_ctrl);
   const bool shift = !alt && !ctrl && (modifiers & mod_shift);
   if (key == Key::character) {
-    if (alt) return character_with_alt(character);
-    if (ctrl) return character_with_ctrl(character);
+    const char own = unshifted != 0 ? unshifted : character;
+    if (alt) return character_with_alt(own);
+    if (ctrl) return character_with_ctrl(own);
+    if (shift && keeps_digit_under_shift(own)) return std::string(1, own);
     return std::string(1, character);
   }
   for (const SpecialCodes& s : special_codes) {
@@ -119,8 +128,8 @@ int key_is_down(int code) {
   return held_keys.count(code) ? -1 : 0;
 }
 
-void post_key_press(Key key, char character, int modifiers) {
-  const std::string text = key_text(key, character, modifiers);
+void post_key_press(Key key, char character, int modifiers, char unshifted) {
+  const std::string text = key_text(key, character, modifiers, unshifted);
   if (!text.empty()) push_key(text);
 }
 

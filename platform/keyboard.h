@@ -22,11 +22,14 @@ enum class Key {
 enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 
 // The text a press queues, or the empty text when it queues nothing (a modifier alone,
-// Alt with Esc or space, ...). Alt outranks Ctrl and Ctrl outranks Shift.
-std::string key_text(Key key, char character, int modifiers);
+// Alt with Esc or space, ...). Alt outranks Ctrl and Ctrl outranks Shift. For a character
+// key, character is what the key types with the modifiers held (Shift applied by the
+// keyboard layout) and unshifted what it types alone (0 when the host cannot tell them
+// apart); Ctrl, Alt and the digit keys under Shift go by the key itself.
+std::string key_text(Key key, char character, int modifiers, char unshifted = 0);
 
 // Host side, from any thread: a press (dropped when 15 wait), a held key, the pause key.
-void post_key_press(Key key, char character, int modifiers);
+void post_key_press(Key key, char character, int modifiers, char unshifted = 0);
 void post_key_text(const std::string& text);
 void set_key_held(int code, bool down);
 void post_pause();

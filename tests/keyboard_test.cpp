@@ -1,0 +1,140 @@
+// The key queue, the key table with its modifiers, the held keys and the pause key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "keyboard.h"
+#include "test_host.h"
+
+namespace {
+
+std::string code(int n) { return std::string(1, '\0') + static_cast<char>(n); }
+std::string byte(int n) { return std::string(1, static_cast<char>(n)); }
+const std::string none;
+
+// One key of the table: what it types alone and with Shift (as the keyboard layout gives
+// it), and the four texts it must queue.
+struct KeyRow {
+  const char* name;
+  Key key;
+  char alone_char, shift_char;
+  std::string alone, shift, ctrl, alt;
+};
+
+const std::vector<KeyRow> key_table = {
+    {"Esc", Key::character, 27, 27, byte(27), byte(27), byte(27), none},
+    {"space", Key::character, ' ', ' ', byte(32), byte(32), byte(32), none},
+    {"left", Key::left, 0, 0, code(75), code(75), code(115), code(155)},
+    {"up", Key::up, 0, 0, code(72), code(72), code(141), code(152)},
+    {"right", Key::right, 0, 0, code(77), code(77), code(116), code(157)},
+    {"down", Key::down, 0, 0, code(80), code(80), code(145), code(160)},
+    {"F2", Key::f2, 0, 0, code(60), code(85), code(95), code(105)},
+    {"F3", Key::f3, 0, 0, code(61), code(86), code(96), code(106)},
+    {"2", Key::character, '2', '@', byte(50), byte(50), code(3), code(121)},
+    {"4", Key::character, '4', '$', byte(52), byte(52), none, code(123)},
+    {"5", Key::character, '5', '%', byte(53), byte(53), none, code(124)},
+    {"6", Key::character, '6', '^', byte(54), byte(54), byte(30), code(125)},
+    {"8", Key::character, '8', '*', byte(56), byte(56), none, code(127)},
+};
+
+// With Ctrl or Alt held the layout's character is a control code or the plain one; the
+// table goes by the key, which the host gives as the unshifted character.
+std::string text_with(const KeyRow& row, int modifiers) {
+  const char typed = (modifiers & mod_shift) ? row.shift_char : row.alone_char;
+  return key_text(row.key, typed, modifiers, row.alone_char);
+}
+
+TEST(KeyTable, EveryRowGivesItsCodesAloneAndWithEachModifier) {
+  for (const KeyRow& row : key_table) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(text_with(row, 0), row.alone);
+    EXPECT_EQ(text_with(row, mod_shift), row.shift);
+    EXPECT_EQ(text_with(row, mod_ctrl), row.ctrl);
+    EXPECT_EQ(text_with(row, mod_alt), row.alt);
+  }
+}
+
+TEST(KeyTable, AltOutranksCtrlAndCtrlOutranksShift) {
+  for (const KeyRow& row : key_table) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(text_with(row, mod_alt | mod_ctrl | mod_shift), row.alt);
+    EXPECT_EQ(text_with(row, mod_alt | mod_shift), row.alt);
+    EXPECT_EQ(text_with(row, mod_ctrl | mod_shift), row.ctrl);
+  }
+}
+
+TEST(KeyTable, LettersAndOtherDigitsTypeWhatTheLayoutGives) {
+  EXPECT_EQ(key_text(Key::character, 'a', 0, 'a'), "a");
+  EXPECT_EQ(key_text(Key::character, 'A', mod_shift, 'a'), "A");
+  EXPECT_EQ(key_text(Key::character, '!', mod_shift, '1'), "!");
+  EXPECT_EQ(key_text(Key::character, 3, mod_ctrl, 'c'), byte(3));
+  EXPECT_EQ(key_text(Key::character, 'Q', mod_alt | mod_shift, 'q'), code(16));
+  EXPECT_EQ(key_text(Key::character, 13, mod_ctrl, 13), byte(10));
+  // A host that cannot tell the key from its character still gets Ctrl codes right.
+  EXPECT_EQ(key_text(Key::character, 1, mod_ctrl), byte(1));
+}
+
+TEST(KeyTable, ModifiersAndPauseAloneQueueNothing) {
+  install_test_host();
+  for (Key key : {Key::shift, Key::ctrl, Key::alt_left, Key::alt_right, Key::pause, Key::break_key})
+    for (int modifiers : {0, mod_shift, mod_ctrl, mod_alt}) post_key_press(key, 0, modifiers);
+  EXPECT_FALSE(key_waiting());
+}
+
+TEST(KeyQueue, HoldsFifteenPressesOldestFirstAndDropsTheRest) {
+  install_test_host();
+  for (char c = 'a'; c < 'a' + 20; ++c) post_key_press(Key::character, c, 0);
+  std::string taken;
+  for (std::string key = inkey_string(); !key.empty(); key = inkey_string()) taken += key;
+  EXPECT_EQ(taken, "abcdefghijklmno");
+  EXPECT_EQ(inkey_string(), "");
+}
+
+TEST(KeyQueue, AFreedPlaceTakesTheNextPress) {
+  install_test_host();
+  for (int i = 0; i < 15; ++i) post_key_press(Key::f2, 0, 0);
+  EXPECT_EQ(inkey_string(), code(60));
+  post_key_press(Key::left, 0, mod_alt);
+  post_key_press(Key::right, 0, 0);
+  for (int i = 0; i < 14; ++i) inkey_string();
+  EXPECT_EQ(inkey_string(), code(155));
+  EXPECT_EQ(inkey_string(), "");
+}
+
+TEST(HeldKeys, TellTheStateAtTheMomentOfTheCall) {
+  install_test_host();
+  EXPECT_EQ(key_is_down(100308), 0);
+  set_key_held(100308, true);
+  set_key_held(19200, true);
+  EXPECT_EQ(key_is_down(100308), -1);
+  EXPECT_EQ(key_is_down(19200), -1);
+  EXPECT_EQ(key_is_down(18432), 0);
+  set_key_held(19200, false);
+  EXPECT_EQ(key_is_down(19200), 0);
+  EXPECT_EQ(key_is_down(100308), -1);
+}
+
+TEST(PauseKey, SuspendsUntilAKeyWhichIsSwallowed) {
+  TestHost& h = install_test_host();
+  int waits = 0;
+  h.on_idle = [&] {
+    if (++waits == 3) post_key_press(Key::character, 'x', 0);
+  };
+  post_pause();
+  honour_pause();
+  EXPECT_EQ(waits, 3);
+  EXPECT_FALSE(key_waiting());
+  post_key_press(Key::character, 'y', 0);
+  EXPECT_EQ(inkey_string(), "y");
+}
+
+TEST(PauseKey, AStopEndsThePause) {
+  TestHost& h = install_test_host();
+  post_pause();
+  EXPECT_TRUE(runs_until_stop([] { end_step(1); }));
+  EXPECT_TRUE(h.stopped);
+}
+
+}  // namespace

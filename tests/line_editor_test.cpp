@@ -1,0 +1,188 @@
+// Typed answers: the key rules of the line editor, and the wait that reads the key queue,
+// echoes on the screen and runs the automatic display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "display.h"
+#include "draw.h"
+#include "errors.h"
+#include "font.h"
+#include "image.h"
+#include "keyboard.h"
+#include "line_editor.h"
+#include "test_host.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+// Every byte of the text as a key of its own.
+Keys typed(const std::string& text) {
+  Keys keys;
+  for (char c : text) keys.push_back(std::string(1, c));
+  return keys;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Keys enter = {"\r"};
+std::string code(int n) { return std::string(1, '\0') + static_cast<char>(n); }
+
+std::string answer_of(const Keys& keys) {
+  LineEditor editor;
+  for (const std::string& key : keys) editor.feed(key);
+  return editor.answer();
+}
+
+struct AnswerCase {
+  const char* name;
+  Keys keys;
+  std::string answer;
+};
+
+TEST(LineEditor, StoresTheAnswerAsTyped) {
+  const std::vector<AnswerCase> cases = {
+      {"letter", typed("q\r"), "q"},
+      {"capital", typed("Q\r"), "Q"},
+      {"blanks kept", typed(" q \r"), " q "},
+      {"empty", enter, ""},
+      {"one quote", typed("\"\r"), ""},
+      {"two quotes", typed("\"\"\r"), ""},
+      {"quoted comma", typed("\"a,b\"\r"), "a,b"},
+      {"quoted blanks", typed("\" a \"\r"), " a "},
+      {"unquoted comma refused", typed("a,b,\r"), "ab"},
+      {"comma after the closing quote", typed("\"a\",b\r"), "a"},
+      {"nothing after the closing quote", typed("\"ab\"cd\r"), "ab"},
+      {"open quote runs to the end", typed("\"ab,c\r"), "ab,c"},
+      {"later quote is ordinary", typed("a\"b\r"), "a\"b"},
+      {"Esc is a character", typed("a\x1b" "b\r"), "a\x1b" "b"},
+      {"Delete is a character", typed("a\x7f\r"), "a\x7f"},
+      {"Backspace", typed("abc\b\bx\r"), "ax"},
+      {"Backspace on nothing", typed("\b\ba\r"), "a"},
+      {"Backspace reopens a quote", typed("\"ab\"\bc\"d\r"), "abc"},
+      {"Tab pads to 8", typed("ab\t\r"), "ab      "},
+      {"Tab at a multiple of 8", typed("abcdefgh\t\r"), "abcdefgh        "},
+      {"Tab inside a quote", typed("\"a\t\"\r"), "a      "},
+      {"ignored control codes", typed("a\n\v\f\x1c\x1d\x1e\x1f" "b\r"), "ab"},
+      {"bell", typed("a\a\r"), "a"},
+      {"cursor and function keys", Keys{code(75), "a", code(72), code(60), code(155)} + enter, "a"},
+      {"keys after Enter", typed("a\rb"), "a"},
+  };
+  for (const AnswerCase& c : cases) EXPECT_EQ(answer_of(c.keys), c.answer) << c.name;
+}
+
+TEST(LineEditor, HoldsAtMost255Characters) {
+  EXPECT_EQ(answer_of(typed(std::string(300, 'x')) + enter), std::string(255, 'x'));
+  EXPECT_EQ(answer_of(typed(std::string(250, 'x')) + typed("\t\r")), std::string(250, 'x') + "     ");
+  EXPECT_EQ(answer_of(typed(std::string(255, 'x')) + typed("\by\r")), std::string(254, 'x') + "y");
+}
+
+TEST(LineEditor, SaysHowTheEchoChanges) {
+  LineEditor editor;
+  EXPECT_EQ(editor.feed("a").added, "a");
+  EXPECT_EQ(editor.feed("\t").added, "       ");
+  EXPECT_EQ(editor.feed("\b").erased, 1);
+  const LineEditor::Edit refused = editor.feed(",");
+  EXPECT_EQ(refused.erased, 0);
+  EXPECT_EQ(refused.added, "");
+  EXPECT_FALSE(refused.ended);
+  EXPECT_TRUE(editor.feed("\r").ended);
+}
+
+// The wait on a screen, with keys handed in while it waits.
+class TypedAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h = &install_test_host();
+    set_screen(new_image(1280, 900, 32));
+    clear_screen();
+    set_color(rgba_color(255, 255, 255, 255));
+    h->on_idle = [this] { give_next_key(); };
+  }
+
+  void give_next_key() {
+    if (next < pending.size())
+      post_key_text(pending[next++]);
+    else
+      request_stop();
+  }
+
+  // True when the cell shows the glyph in white on opaque black.
+  bool cell_shows(int row, int column, unsigned char glyph) const {
+    const Image& s = *screen_image();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool lit = font_8x16[glyph][y] & (0x80 >> x);
+        const uint32_t want = lit ? 0xFFFFFFFFu : 0xFF000000u;
+        if (s.pixels[((row - 1) * 16 + y) * s.width + (column - 1) * 8 + x] != want) return false;
+      }
+    return true;
+  }
+
+  TestHost* h = nullptr;
+  Keys pending;
+  std::size_t next = 0;
+};
+
+TEST_F(TypedAnswer, EchoesAtTheCursorAndEndsOnTheNextRow) {
+  locate_cursor(5, 3);
+  pending = typed("ab\bc\r");
+  std::string answer;
+  input_from_keyboard(answer);
+  EXPECT_EQ(answer, "ac");
+  EXPECT_TRUE(cell_shows(5, 3, 'a'));
+  EXPECT_TRUE(cell_shows(5, 4, 'c'));
+  EXPECT_TRUE(cell_shows(5, 5, ' '));
+  EXPECT_EQ(cursor_row(), 6);
+  EXPECT_EQ(cursor_column(), 1);
+  EXPECT_FALSE(stop_requested());
+}
+
+TEST_F(TypedAnswer, BackspaceAtTheStartOfARowErasesTheEndOfTheRowAbove) {
+  locate_cursor(7, 160);
+  pending = typed("xy\b\b\r");
+  std::string answer = "old";
+  input_from_keyboard(answer);
+  EXPECT_EQ(answer, "");
+  EXPECT_TRUE(cell_shows(7, 160, ' '));
+  EXPECT_TRUE(cell_shows(8, 1, ' '));
+}
+
+TEST_F(TypedAnswer, ReadsKeysThatWaitedBeforeTheCall) {
+  for (const std::string& key : typed("\"q,r\"\r")) post_key_text(key);
+  h->on_idle = [] { FAIL() << "the keys that waited were not enough"; };
+  std::string answer;
+  input_from_keyboard(answer);
+  EXPECT_EQ(answer, "q,r");
+}
+
+TEST_F(TypedAnswer, AStopEndsTheWaitWithTheAnswerSoFar) {
+  pending = typed("ab");
+  std::string answer;
+  input_from_keyboard(answer);
+  EXPECT_TRUE(stop_requested());
+  EXPECT_EQ(answer, "ab");
+}
+
+TEST_F(TypedAnswer, TurnsTheAutomaticDisplayOnOnlyForTheWait) {
+  for (bool on_before : {false, true}) {
+    set_auto_display(on_before);
+    bool on_while_waiting = false;
+    h->on_idle = [&] {
+      on_while_waiting = auto_display_on();
+      post_key_text("\r");
+    };
+    std::string answer;
+    input_from_keyboard(answer);
+    EXPECT_TRUE(on_while_waiting);
+    EXPECT_EQ(auto_display_on(), on_before);
+  }
+}
+
+}  // namespace
