@@ -34,6 +34,7 @@ void show_edit(const LineEditor::Edit& edit) {
   for (int i = 0; i < edit.erased; ++i) erase_last_cell();
   if (!edit.added.empty()) print_string(edit.added, false);
   if (edit.ended) print_string("", true);
+  if (edit.bell) host().ring_bell();
 }
 
 }  // namespace
@@ -47,22 +48,19 @@ LineEditor::Edit LineEditor::add(const std::string& text) {
   if (quote_closed()) return {};
   const std::string fits = text.substr(0, max_length - typed_.size());
   typed_ += fits;
-  return {0, fits, false};
+  return {0, fits, false, false};
 }
 
 LineEditor::Edit LineEditor::feed(const std::string& key) {
   if (key.size() != 1) return {};  // cursor and function keys are read and ignored
   const char c = key[0];
-  if (c == key_enter) return {0, "", true};
+  if (c == key_enter) return {0, "", true, false};
   if (c == key_backspace) {
     if (typed_.empty()) return {};
     typed_.pop_back();
-    return {1, "", false};
+    return {1, "", false, false};
   }
-  if (c == key_bell) {
-    host().ring_bell();
-    return {};
-  }
+  if (c == key_bell) return {0, "", false, true};
   if (ignored_control(c)) return {};
   if (c == key_tab) {
     const std::size_t padded = (typed_.size() / tab_width + 1) * tab_width;

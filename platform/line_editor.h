@@ -19,6 +19,7 @@ class LineEditor {
     int erased = 0;
     std::string added;
     bool ended = false;  // Enter: the answer is complete
+    bool bell = false;
   };
 
   Edit feed(const std::string& key);

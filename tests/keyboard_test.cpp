@@ -79,7 +79,7 @@ TEST(KeyTable, LettersAndOtherDigitsTypeWhatTheLayoutGives) {
 TEST(KeyTable, ModifiersAndPauseAloneQueueNothing) {
   install_test_host();
   for (Key key : {Key::shift, Key::ctrl, Key::alt_left, Key::alt_right, Key::pause, Key::break_key})
-    for (int modifiers : {0, mod_shift, mod_ctrl, mod_alt}) post_key_press(key, 0, modifiers);
+    for (int modifiers : {0, int(mod_shift), int(mod_ctrl), int(mod_alt)}) post_key_press(key, 0, modifiers);
   EXPECT_FALSE(key_waiting());
 }
 

@@ -72,7 +72,6 @@ TEST(LineEditor, StoresTheAnswerAsTyped) {
       {"ignored control codes", typed("a\n\v\f\x1c\x1d\x1e\x1f" "b\r"), "ab"},
       {"bell", typed("a\a\r"), "a"},
       {"cursor and function keys", Keys{code(75), "a", code(72), code(60), code(155)} + enter, "a"},
-      {"keys after Enter", typed("a\rb"), "a"},
   };
   for (const AnswerCase& c : cases) EXPECT_EQ(answer_of(c.keys), c.answer) << c.name;
 }
@@ -92,6 +91,7 @@ TEST(LineEditor, SaysHowTheEchoChanges) {
   EXPECT_EQ(refused.erased, 0);
   EXPECT_EQ(refused.added, "");
   EXPECT_FALSE(refused.ended);
+  EXPECT_TRUE(editor.feed("\a").bell);
   EXPECT_TRUE(editor.feed("\r").ended);
 }
 
@@ -155,11 +155,12 @@ TEST_F(TypedAnswer, BackspaceAtTheStartOfARowErasesTheEndOfTheRowAbove) {
 }
 
 TEST_F(TypedAnswer, ReadsKeysThatWaitedBeforeTheCall) {
-  for (const std::string& key : typed("\"q,r\"\r")) post_key_text(key);
+  for (const std::string& key : typed("\"q,r\"\rz")) post_key_text(key);
   h->on_idle = [] { FAIL() << "the keys that waited were not enough"; };
   std::string answer;
   input_from_keyboard(answer);
   EXPECT_EQ(answer, "q,r");
+  EXPECT_EQ(inkey_string(), "z");  // a key after Enter is left for the caller
 }
 
 TEST_F(TypedAnswer, AStopEndsTheWaitWithTheAnswerSoFar) {
