@@ -1,0 +1,354 @@
+// Text file number 1: field reading and the end-of-file test, the open errors, and writing
+// that replaces the old file only at a close after every write succeeded.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "errors.h"
+#include "test_host.h"
+#include "text_file.h"
+
+#define STEP_BASE 91000
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string get(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Runs body in a child process and gives its exit code; a fault there cannot harm the tests.
+int run_in_child(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Gives up the rights of the superuser, who may write read-only files.
+void become_ordinary_user() {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = &install_test_host();
+    char name[] = "/tmp/tarnwick-text-XXXXXX";
+    folder_ = mkdtemp(name);
+    chmod(folder_.c_str(), 0777);
+  }
+  void TearDown() override {
+    close_all_files();
+    reset_error_state();
+    fs::remove_all(folder_);
+  }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Writes the lines to the file in steps and gives the error numbers reported.
+  std::vector<int> write_lines(const std::string& file, const std::vector<std::string>& lines) {
+    host_->boxes.clear();
+    STEP(open_file(file, FileMode::output));
+    for (const std::string& line : lines) STEP(print_to_file(line));
+    STEP(close_file());
+    return host_->error_numbers();
+  }
+
+  TestHost* host_ = nullptr;
+  std::string folder_;
+};
+
+struct Read {
+  int end_before;  // end_of_file just before the read
+  std::string field;
+  int error;
+};
+
+struct FieldCase {
+  std::string name;
+  std::string bytes;
+  std::vector<Read> reads;
+  int end_after;
+};
+
+const std::vector<FieldCase> field_cases = {
+    {"fields by comma and line end", "a,b\r\nc", {{0, "a", 0}, {0, "b", 0}, {0, "c", 0}}, -1},
+    {"an empty file", "", {{-1, "", 62}}, -1},
+    {"blanks and tabs around fields", "  a  ,\tb\t\r\n", {{0, "a", 0}, {0, "b", 0}}, -1},
+    {"CR, LF, CR LF and LF CR are one line end each", "a\rb\nc\r\nd\n\re",
+     {{0, "a", 0}, {0, "b", 0}, {0, "c", 0}, {0, "d", 0}, {0, "e", 0}}, -1},
+    {"CR CR is two line ends", "a\r\rb", {{0, "a", 0}, {0, "", 0}, {0, "b", 0}}, -1},
+    {"LF LF is two line ends", "a\n\nb", {{0, "a", 0}, {0, "", 0}, {0, "b", 0}}, -1},
+    {"empty fields", ",,\r\n", {{0, "", 0}, {0, "", 0}, {0, "", 0}}, -1},
+    {"a quoted field holds commas and line ends, the rest is dropped",
+     "\"x, y\r\nz\"tail,next", {{0, "x, y\r\nz", 0}, {0, "next", 0}}, -1},
+    {"a quoted field keeps its blanks", "  \" a \" , b", {{0, " a ", 0}, {0, "b", 0}}, -1},
+    {"a quote without its end runs to the end", "\"abc", {{0, "abc", 0}}, -1},
+    {"a quote inside a field is a character", "a\"b,c", {{0, "a\"b", 0}, {0, "c", 0}}, -1},
+    {"a quoted field before LF CR", "\"a\"\n\rb", {{0, "a", 0}, {0, "b", 0}}, -1},
+    {"byte 26 after a line end is the end at once", std::string("a\r\n\x1a" "junk"),
+     {{0, "a", 0}}, -1},
+    {"byte 26 after a comma is met by the next read", std::string("a,\x1a" "b"),
+     {{0, "a", 0}, {0, "", 62}}, -1},
+    {"byte 26 first is the end from the open", std::string("\x1a" "abc"), {{-1, "", 62}}, -1},
+    {"byte 26 inside a field ends it", std::string("ab\x1a" "cd"), {{0, "ab", 0}}, -1},
+    {"byte 26 inside a quoted field ends it", std::string("\"ab\x1a" "cd\""), {{0, "ab", 0}}, -1},
+    {"blanks left at the end", "a,   ", {{0, "a", 0}, {0, "", 62}}, -1},
+    {"blanks after a line end", "a\r\n  ", {{0, "a", 0}, {0, "", 62}}, -1},
+    {"a read past the end gives the empty text", "a", {{0, "a", 0}, {-1, "", 62}}, -1},
+    {"bytes 0 and above 127 are characters", std::string("a\0b\xff,c", 6),
+     {{0, std::string("a\0b\xff", 4), 0}, {0, "c", 0}}, -1},
+    {"the marker between quotes and blanks", " \"TILEDATA_START\" \r\n1",
+     {{0, "TILEDATA_START", 0}, {0, "1", 0}}, -1},
+};
+
+TEST_F(TextFileTest, ReadsFieldsAndTellsTheEnd) {
+  for (const FieldCase& c : field_cases) {
+    SCOPED_TRACE(c.name);
+    put(path("in.txt"), c.bytes);
+    open_file(path("in.txt"), FileMode::input);
+    ASSERT_EQ(pending_error(), 0);
+    for (const Read& read : c.reads) {
+      EXPECT_EQ(end_of_file(), read.end_before);
+      std::string field = "old";
+      input_string_from_file(field);
+      EXPECT_EQ(field, read.field);
+      EXPECT_EQ(pending_error(), read.error);
+      reset_error_state();
+    }
+    EXPECT_EQ(end_of_file(), c.end_after);
+    close_file();
+    EXPECT_FALSE(file_is_open());
+  }
+}
+
+TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
+  std::string field = "kept";
+  input_string_from_file(field);
+  EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
+  reset_error_state();
+  EXPECT_EQ(end_of_file(), 0);
+  EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
+  reset_error_state();
+  print_to_file("x");
+  EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
+  reset_error_state();
+
+  open_file(path("out.txt"), FileMode::output);
+  input_string_from_file(field);
+  EXPECT_EQ(pending_error(), error_bad_file_mode);
+  reset_error_state();
+  close_file();
+
+  put(path("in.txt"), "a,b");
+  open_file(path("in.txt"), FileMode::input);
+  print_to_file("x");
+  EXPECT_EQ(pending_error(), error_bad_file_mode);
+  input_string_from_file(field);
+  EXPECT_EQ(field, "kept");
+  EXPECT_EQ(pending_error(), error_bad_file_mode);
+  reset_error_state();
+  input_string_from_file(field);
+  EXPECT_EQ(field, "a");
+  EXPECT_EQ(get(path("in.txt")), "a,b");
+}
+
+TEST_F(TextFileTest, ClosingNothingIsNoError) {
+  close_file();
+  EXPECT_EQ(pending_error(), 0);
+  EXPECT_FALSE(file_is_open());
+}
+
+struct OpenCase {
+  std::string name;
+  std::function<void(const std::string& folder)> prepare;
+  std::string file;
+  FileMode mode;
+  int error;
+};
+
+TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
+  const std::string long_name(300, 'n');
+  const std::vector<OpenCase> cases = {
+      {"a missing file", [](auto&) {}, "missing.zelk", FileMode::input, 53},
+      {"a missing folder for reading", [](auto&) {}, "tiles/x.zelk", FileMode::input, 76},
+      {"a missing folder for writing", [](auto&) {}, "tiles/x.zelk", FileMode::output, 76},
+      {"a file where a folder should be", [](auto& f) { put(f + "/tiles", ""); }, "tiles/x.zelk",
+       FileMode::output, 76},
+      {"a folder to read", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
+       FileMode::input, 70},
+      {"a folder to write", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
+       FileMode::output, 70},
+      {"a name too long to read", [](auto&) {}, long_name, FileMode::input, 53},
+      {"a name too long to write", [](auto&) {}, long_name, FileMode::output, 53},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(folder_);
+    open_file(path(c.file), c.mode);
+    EXPECT_EQ(pending_error(), c.error);
+    EXPECT_FALSE(file_is_open());
+    reset_error_state();
+    fs::remove_all(path("tiles"));
+    fs::remove_all(path("d.zelk"));
+  }
+  open_file("", FileMode::output);
+  EXPECT_EQ(pending_error(), error_file_not_found);
+}
+
+TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
+  put(path("ro.zelk"), "old\r\n");
+  chmod(path("ro.zelk").c_str(), 0444);
+  put(path("closed.zelk"), "secret");
+  chmod(path("closed.zelk").c_str(), 0);
+  const int result = run_in_child([&] {
+    become_ordinary_user();
+    open_file(path("ro.zelk"), FileMode::output);
+    const int write_error = pending_error();
+    reset_error_state();
+    open_file(path("closed.zelk"), FileMode::input);
+    const int read_error = pending_error();
+    return write_error == 70 && read_error == 70 && !file_is_open() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(get(path("ro.zelk")), "old\r\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"closed.zelk", "ro.zelk"}));
+}
+
+TEST_F(TextFileTest, RefusesAFolderThatTakesNoNewFile) {
+  fs::create_directory(path("tiles"));
+  put(path("tiles/a.zelk"), "old");
+  chmod(path("tiles/a.zelk").c_str(), 0666);
+  chmod(path("tiles").c_str(), 0555);
+  const int result = run_in_child([&] {
+    become_ordinary_user();
+    open_file(path("tiles/a.zelk"), FileMode::output);
+    return pending_error();
+  });
+  chmod(path("tiles").c_str(), 0755);
+  EXPECT_EQ(result, 70);
+  EXPECT_EQ(get(path("tiles/a.zelk")), "old");
+}
+
+TEST_F(TextFileTest, WritesLinesWithCrLfAndBytesUnchanged) {
+  const std::vector<std::string> lines = {"TILEDATA_START", "0,1,0,1,3,2", std::string("a\0b\xff", 4), ""};
+  EXPECT_EQ(write_lines(path("new.zelk"), lines), std::vector<int>{});
+  EXPECT_EQ(get(path("new.zelk")), std::string("TILEDATA_START\r\n0,1,0,1,3,2\r\na\0b\xff\r\n\r\n", 37));
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.zelk"});
+}
+
+TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
+  put(path("x.zelk"), "old contents\r\n");
+  chmod(path("x.zelk").c_str(), 0640);
+  open_file(path("x.zelk"), FileMode::output);
+  print_to_file("new");
+  EXPECT_TRUE(file_is_open());
+  EXPECT_EQ(get(path("x.zelk")), "old contents\r\n");
+  // The temporary file lies beside the target and never looks like a bundle.
+  const std::vector<std::string> names = entries();
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names)
+    if (name != "x.zelk") {
+      EXPECT_EQ(name.find(".zelk"), std::string::npos) << name;
+    }
+  close_file();
+  EXPECT_EQ(pending_error(), 0);
+  EXPECT_EQ(get(path("x.zelk")), "new\r\n");
+  EXPECT_EQ(fs::status(path("x.zelk")).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), std::vector<std::string>{"x.zelk"});
+}
+
+TEST_F(TextFileTest, KeepsABundleThatIsALinkALink) {
+  fs::create_directory(path("real"));
+  put(path("real/b.zelk"), "old");
+  fs::create_symlink("real/b.zelk", path("b.zelk"));
+  EXPECT_EQ(write_lines(path("b.zelk"), {"new"}), std::vector<int>{});
+  EXPECT_TRUE(fs::is_symlink(path("b.zelk")));
+  EXPECT_EQ(get(path("real/b.zelk")), "new\r\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"b.zelk", "real"}));
+}
+
+TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
+  put(path("s.zelk"), "old\r\n");
+  const bool stopped = runs_until_stop([&] {
+    STEP(open_file(path("s.zelk"), FileMode::output));
+    STEP(print_to_file("first"));
+    request_stop();
+    STEP(print_to_file("second"));
+    STEP(close_file());
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(file_is_open());
+  EXPECT_EQ(get(path("s.zelk")), "old\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.zelk"});
+}
+
+// A file-size limit stands in for a full disk; the write that finds it reports 75.
+TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
+  struct DiskCase {
+    std::string name;
+    int lines;  // few lines fail only at the close, many already at a write
+  };
+  const std::vector<DiskCase> cases = {{"failing at the close", 60}, {"failing at a write", 20000}};
+  for (const DiskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(path("full.zelk"), "old\r\n");
+    const int result = run_in_child([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
+      const std::vector<int> errors = write_lines(path("full.zelk"), lines);
+      return errors == std::vector<int>{75} && !file_is_open() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(get(path("full.zelk")), "old\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"full.zelk"});
+  }
+}
+
+TEST_F(TextFileTest, TellsExistingFilesFromFoldersAndMissingOnes) {
+  put(path("a.zelk"), "");
+  fs::create_directory(path("d.zelk"));
+  fs::create_symlink("a.zelk", path("link.zelk"));
+  fs::create_symlink("gone.zelk", path("dangling.zelk"));
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"a.zelk", -1}, {"d.zelk", 0}, {"missing.zelk", 0}, {"link.zelk", -1}, {"dangling.zelk", 0},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(file_exists(path(name)), expected) << name;
+}
+
+TEST_F(TextFileTest, GivesTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  EXPECT_EQ(current_folder(), fs::canonical(folder_).string());
+  fs::current_path(before);
+}
+
+}  // namespace
