@@ -301,6 +301,7 @@ void open_file(const std::string& path, FileMode mode) {
   std::lock_guard lock(guard);
   if (error_pending()) return;
   close_current(true);
+  if (error_pending()) return;
   if (mode == FileMode::input) open_for_reading(path);
   else open_for_writing(path);
 }
