@@ -1,6 +1,8 @@
 // The tile grid and its access rule.
 #include "tile_grid.h"
 
+#include <new>
+
 #include "errors.h"
 
 namespace {
@@ -27,8 +29,13 @@ void create_grid(TileGrid& grid, int16_t across, int16_t down) {
   grid.across = across;
   grid.down = down;
   const std::size_t cells = static_cast<std::size_t>(across + 1) * (down + 1);
-  grid.names.assign(cells, std::string());
-  grid.offsets.assign(cells, {0, 0, 0});
+  // A grid too large for the memory ends the program with the out-of-memory stop.
+  try {
+    grid.names.assign(cells, std::string());
+    grid.offsets.assign(cells, {0, 0, 0});
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
 }
 
 std::string tile_name(const TileGrid& grid, int x, int y) {
