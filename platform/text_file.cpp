@@ -228,38 +228,36 @@ void open_for_writing(const std::string& path) {
     raise_error(open_error(errno, temporary));
     return;
   }
-  // The new file keeps the old one's permission bits.
-  if (exists) fchmod(fd, status.st_mode & 07777);
+  // The new file keeps the old one's owner, where the system allows it, and permission bits.
+  if (exists) {
+    fchown(fd, status.st_uid, status.st_gid);
+    fchmod(fd, status.st_mode & 07777);
+  }
   writing = WriteFile{fd, target, temporary, {}, false};
   state = FileState::writing;
 }
 
-// Hands the buffered lines to the system; a failure drops the file at its close.
+// Reports the system's error err for the file being written, which its close then drops.
+void fail_writing(int err) {
+  writing.failed = true;
+  raise_error(transfer_error(err));
+}
+
+// Hands the buffered lines to the system.
 void flush_writes() {
   if (writing.failed) return;
   const int err = write_all(writing.fd, writing.buffer);
   writing.buffer.clear();
-  if (err != 0) {
-    writing.failed = true;
-    raise_error(transfer_error(err));
-  }
+  if (err != 0) fail_writing(err);
 }
 
 // Replaces the target by the written file once it is safely on disk.
 void finish_writing() {
   flush_writes();
-  if (!writing.failed && fsync(writing.fd) != 0) {
-    writing.failed = true;
-    raise_error(transfer_error(errno));
-  }
-  if (close(writing.fd) != 0 && !writing.failed) {
-    writing.failed = true;
-    raise_error(transfer_error(errno));
-  }
-  if (!writing.failed && rename(writing.temporary.c_str(), writing.target.c_str()) != 0) {
-    writing.failed = true;
-    raise_error(transfer_error(errno));
-  }
+  if (!writing.failed && fsync(writing.fd) != 0) fail_writing(errno);
+  if (close(writing.fd) != 0 && !writing.failed) fail_writing(errno);
+  if (!writing.failed && rename(writing.temporary.c_str(), writing.target.c_str()) != 0)
+    fail_writing(errno);
   if (writing.failed) {
     unlink(writing.temporary.c_str());
   } else {

@@ -15,8 +15,9 @@ void close_file();
 // Writes the text and CR LF.
 void print_to_file(const std::string& text);
 // Reads the next field into field (blanks and tabs skipped, quoted or up to a comma or line end).
+// Past the end: the empty text and 62; no file open: 52, open for writing: 54 (field kept).
 void input_string_from_file(std::string& field);
-// -1 at the end of the readable data, 0 otherwise.
+// -1 at the end of the readable data, 0 otherwise (and 52 or 54 as for a read).
 int end_of_file();
 
 // -1 for an existing file that is not a folder, 0 otherwise.

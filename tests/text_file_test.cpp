@@ -163,6 +163,9 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   input_string_from_file(field);
   EXPECT_EQ(pending_error(), error_bad_file_mode);
   reset_error_state();
+  EXPECT_EQ(end_of_file(), 0);
+  EXPECT_EQ(pending_error(), error_bad_file_mode);
+  reset_error_state();
   close_file();
 
   put(path("in.txt"), "a,b");
@@ -265,6 +268,12 @@ TEST_F(TextFileTest, WritesLinesWithCrLfAndBytesUnchanged) {
 TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
   put(path("x.zelk"), "old contents\r\n");
   chmod(path("x.zelk").c_str(), 0640);
+  // Run as the superuser, the test gives the file away to see its owner kept.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path("x.zelk").c_str(), 65534, 65534), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat(path("x.zelk").c_str(), &before), 0);
   open_file(path("x.zelk"), FileMode::output);
   print_to_file("new");
   EXPECT_TRUE(file_is_open());
@@ -281,6 +290,10 @@ TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
   EXPECT_EQ(get(path("x.zelk")), "new\r\n");
   EXPECT_EQ(fs::status(path("x.zelk")).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat after;
+  ASSERT_EQ(stat(path("x.zelk").c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(entries(), std::vector<std::string>{"x.zelk"});
 }
 
