@@ -2,7 +2,9 @@
 // that replaces the old file only at a close after every write succeeded.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,16 @@ int run_in_child(const std::function<int()>& body) {
 // Gives up the rights of the superuser, who may write read-only files.
 void become_ordinary_user() {
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+}
+
+// Leaves a socket file at the path: a name that opens no file but a device-like object.
+void make_socket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  close(fd);
 }
 
 class TextFileTest : public ::testing::Test {
@@ -207,6 +219,7 @@ TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
        FileMode::input, 70},
       {"a folder to write", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
        FileMode::output, 70},
+      {"a socket to read", [](auto& f) { make_socket(f + "/d.zelk"); }, "d.zelk", FileMode::input, 68},
       {"a name too long to read", [](auto&) {}, long_name, FileMode::input, 53},
       {"a name too long to write", [](auto&) {}, long_name, FileMode::output, 53},
   };
