@@ -98,6 +98,14 @@ TEST_F(FolderListingTest, GrowsByHundredsAndCutsToTheCount) {
   }
 }
 
+TEST_F(FolderListingTest, StopsAddingNamesWhenACountIsFull) {
+  for (int i = 0; i < 32769; ++i) make_file("f" + std::to_string(i));
+  list(folder_);
+  EXPECT_EQ(files_.size(), 32768u);
+  EXPECT_EQ(std::count(files_.begin() + 1, files_.end(), ""), 0);
+  EXPECT_EQ(folders_.size(), 3u);
+}
+
 TEST_F(FolderListingTest, ReplacesWhatTheListsHeldBeyondIndexZero) {
   make_file("only.zelk");
   folders_.assign(300, "stale");
