@@ -1,0 +1,57 @@
+// A fresh editor on a 1280 x 900 screen, in a working folder of its own with a tiles folder,
+// and the pieces its tests build from: PNG pictures of one colour and grids of one name.
+#pragma once
+
+#include <lodepng.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "draw.h"
+#include "editor_state.h"
+#include "file_fixture.h"
+#include "image.h"
+#include "tile_grid.h"
+
+constexpr uint32_t opaque_black = 0xFF000000u;
+
+class EditorFixture : public FileFixture {
+ protected:
+  void SetUp() override {
+    FileFixture::SetUp();
+    set_screen(new_image(1280, 900, 32));
+    reset_console();
+    clear_screen();
+    ed.screen_width = 1280;
+    ed.screen_height = 900;
+  }
+
+  // Writes a PNG of width x height pixels, every pixel the colour 0xAARRGGBB.
+  static void write_picture(const std::string& path, int width, int height, uint32_t colour) {
+    std::vector<unsigned char> rgba;
+    for (int i = 0; i < width * height; ++i)
+      rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16),
+                               static_cast<unsigned char>(colour >> 8),
+                               static_cast<unsigned char>(colour),
+                               static_cast<unsigned char>(colour >> 24)});
+    ASSERT_EQ(lodepng_encode32_file(path.c_str(), rgba.data(), width, height), 0u);
+  }
+
+  // A grid of across x down cells, every cell named name, as if read from a bundle.
+  void make_grid(int16_t across, int16_t down, const std::string& name) {
+    ed.tiles_across = across;
+    ed.tiles_down = down;
+    create_grid(ed.grid, across, down);
+    for (int y = 1; y <= down; ++y)
+      for (int x = 1; x <= across; ++x) set_tile_name(ed.grid, x, y, name);
+  }
+
+  static uint32_t pixel(int x, int y) {
+    const Image& screen = *screen_image();
+    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+  }
+
+  Editor ed;
+};
