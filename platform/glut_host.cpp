@@ -1,0 +1,78 @@
+// The logic thread's side of the FreeGLUT host: frames, title, boxes and the bell are left
+// for the window thread under the lock; waits sleep on condition variables.
+#include "glut_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "errors.h"
+#include "image.h"
+
+GlutHost& glut_host() {
+  static GlutHost host;
+  return host;
+}
+
+void GlutHost::present_frame(const Image& f) {
+  std::lock_guard guard(lock);
+  // Same size as the frame before: assign reuses the storage, so a pass allocates nothing.
+  frame.assign(f.pixels.begin(), f.pixels.end());
+  frame_width = f.width;
+  frame_height = f.height;
+  ++frame_serial;
+}
+
+void GlutHost::set_title(const std::string& t) {
+  std::lock_guard guard(lock);
+  title = t;
+  title_changed = true;
+}
+
+bool GlutHost::show_box(bool one_button, const std::string& t, const std::string& text) {
+  // The window thread draws the box, so it cannot wait for one itself (memory can run out there).
+  if (std::this_thread::get_id() == window_thread) return false;
+  std::unique_lock guard(lock);
+  box = {++box_serial, true, one_button, t, text, false, false};
+  box_answered.wait(guard, [this] { return box.answered; });
+  const bool answer = box.answer;
+  box = {};
+  return answer;
+}
+
+bool GlutHost::ask_yes_no(const std::string& t, const std::string& text) {
+  return show_box(false, t, text);
+}
+
+void GlutHost::tell_critical(const std::string& t, const std::string& text) {
+  show_box(true, t, text);
+}
+
+void GlutHost::ring_bell() {
+  std::lock_guard guard(lock);
+  bell = true;
+}
+
+void GlutHost::wait_for_input(int milliseconds) {
+  std::unique_lock guard(lock);
+  const unsigned seen = input_serial;
+  input_signal.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                        [&] { return input_serial != seen || stop_requested(); });
+}
+
+void GlutHost::input_arrived() {
+  {
+    std::lock_guard guard(lock);
+    ++input_serial;
+  }
+  input_signal.notify_all();
+}
+
+void GlutHost::end_program() {
+  // The window thread may be inside FreeGLUT; ending without atexit handlers keeps
+  // FreeGLUT's own clean-up from running against it.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}

@@ -1,0 +1,133 @@
+// Keys of the main window, read on a second X connection of the window thread: FreeGLUT
+// delivers neither Pause nor Break, and gives Ctrl+2 and Ctrl+space alike as byte 0, so
+// the keys are taken from the X server's own key events, with the key's unshifted symbol.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "errors.h"
+#include "glut_host.h"
+#include "keyboard.h"
+
+namespace {
+
+constexpr int left_alt_code = 100308;
+
+Display* key_display = nullptr;
+
+struct SpecialKey {
+  KeySym symbol;
+  Key key;
+};
+
+constexpr SpecialKey special_keys[] = {
+    {XK_Left, Key::left},       {XK_Up, Key::up},         {XK_Right, Key::right},
+    {XK_Down, Key::down},       {XK_F1, Key::f1},         {XK_F2, Key::f2},
+    {XK_F3, Key::f3},           {XK_F4, Key::f4},         {XK_F5, Key::f5},
+    {XK_F6, Key::f6},           {XK_F7, Key::f7},         {XK_F8, Key::f8},
+    {XK_F9, Key::f9},           {XK_F10, Key::f10},       {XK_F11, Key::f11},
+    {XK_F12, Key::f12},         {XK_Home, Key::home},     {XK_End, Key::end},
+    {XK_Prior, Key::page_up},   {XK_Next, Key::page_down}, {XK_Insert, Key::insert},
+    {XK_Delete, Key::del},
+};
+
+const SpecialKey* special_key(KeySym symbol) {
+  for (const SpecialKey& s : special_keys)
+    if (s.symbol == symbol) return &s;
+  return nullptr;
+}
+
+// The code key_is_down knows a key by: the left Alt key (the right one does not count)
+// and the arrows as their key code x 256; 0 for the others.
+int held_code(KeySym symbol) {
+  switch (symbol) {
+    case XK_Alt_L: return left_alt_code;
+    case XK_Left: return 75 * 256;
+    case XK_Up: return 72 * 256;
+    case XK_Right: return 77 * 256;
+    case XK_Down: return 80 * 256;
+    default: return 0;
+  }
+}
+
+void track_held(XKeyEvent& event, bool down) {
+  if (const int code = held_code(XLookupKeysym(&event, 0))) set_key_held(code, down);
+}
+
+int modifiers_of(unsigned state) {
+  return ((state & ShiftMask) ? mod_shift : 0) | ((state & ControlMask) ? mod_ctrl : 0) |
+         ((state & Mod1Mask) ? mod_alt : 0);
+}
+
+// The byte a key types without modifiers: Latin-1 symbols are their own byte, and the
+// keys Backspace, Tab, Enter and Esc their control code; 0 for anything else.
+char unshifted_byte(KeySym symbol) {
+  if (symbol >= 0x20 && symbol <= 0xff) return static_cast<char>(symbol);
+  switch (symbol) {
+    case XK_BackSpace: return 8;
+    case XK_Tab: return 9;
+    case XK_Return: return 13;
+    case XK_Escape: return 27;
+    default: return 0;
+  }
+}
+
+void key_pressed(XKeyEvent& event) {
+  const KeySym symbol = XLookupKeysym(&event, 0);
+  const int modifiers = modifiers_of(event.state);
+  if (symbol == XK_Pause || symbol == XK_Break) {
+    // Ctrl+Pause is the break key.
+    if ((event.state & ControlMask) || symbol == XK_Break)
+      request_stop();
+    else
+      post_pause();
+    return;
+  }
+  if (IsModifierKey(symbol)) return;  // a modifier alone queues nothing
+  if (const SpecialKey* s = special_key(symbol)) {
+    if (s->key == Key::f4 && (modifiers & mod_alt))
+      request_stop();  // Alt+F4 closes the window
+    else
+      post_key_press(s->key, 0, modifiers);
+    return;
+  }
+  char typed[8];
+  KeySym typed_symbol;
+  const int length = XLookupString(&event, typed, sizeof typed, &typed_symbol, nullptr);
+  const char unshifted = unshifted_byte(symbol);
+  if (length == 1)
+    post_key_press(Key::character, typed[0], modifiers, unshifted);
+  else if (unshifted != 0)
+    post_key_press(Key::character, unshifted, modifiers, unshifted);
+}
+
+}  // namespace
+
+void open_key_connection(unsigned long window) {
+  key_display = XOpenDisplay(nullptr);
+  if (key_display == nullptr) return;
+  // X lets several clients take the key events of one window; FreeGLUT keeps its own.
+  XSelectInput(key_display, window, KeyPressMask | KeyReleaseMask);
+  XFlush(key_display);
+}
+
+void poll_key_connection(bool box_up) {
+  if (key_display == nullptr) return;
+  bool any = false;
+  while (XPending(key_display) > 0) {
+    XEvent event;
+    XNextEvent(key_display, &event);
+    if (event.type != KeyPress && event.type != KeyRelease) continue;
+    // Held keys follow the keyboard always; presses made while a box is up are dropped.
+    track_held(event.xkey, event.type == KeyPress);
+    if (event.type == KeyPress && !box_up) key_pressed(event.xkey);
+    any = true;
+  }
+  if (any) glut_host().input_arrived();
+}
+
+void ring_x_bell() {
+  if (key_display == nullptr) return;
+  XBell(key_display, 0);
+  XFlush(key_display);
+}

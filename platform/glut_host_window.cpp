@@ -1,0 +1,152 @@
+// The window thread: the main window, its 16 ms timer that draws the newest frame and
+// runs the key connection and the box, and the mouse and close callbacks.
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "errors.h"
+#include "glut_host.h"
+#include "mouse.h"
+
+namespace {
+
+constexpr int frame_interval_ms = 16;
+
+int main_window = 0;  // 0 once the window is closed
+int window_width = 640, window_height = 400;
+unsigned shown_serial = 0;
+std::vector<uint32_t> shown_frame;  // the window thread's copy, uploaded outside the lock
+WindowPicture main_picture;
+int buttons_held = 0;
+
+void draw_main_window() {
+  main_picture.draw(window_height);
+  glutSwapBuffers();
+}
+
+void reshape(int width, int height) {
+  window_width = width;
+  window_height = height;
+  glViewport(0, 0, width, height);
+}
+
+// Takes the newest frame and the title from the logic thread; true when a new frame came.
+bool take_from_logic_thread(int& width, int& height) {
+  GlutHost& h = glut_host();
+  std::lock_guard guard(h.lock);
+  if (h.title_changed) {
+    glutSetWindowTitle(h.title.c_str());
+    h.title_changed = false;
+  }
+  if (h.bell) {
+    ring_x_bell();
+    h.bell = false;
+  }
+  if (h.frame_serial == shown_serial) return false;
+  shown_serial = h.frame_serial;
+  shown_frame.swap(h.frame);  // both keep their storage: no allocation per frame
+  width = h.frame_width;
+  height = h.frame_height;
+  return true;
+}
+
+void show_new_frame() {
+  int width = 0, height = 0;
+  if (!take_from_logic_thread(width, height)) return;
+  if (width != window_width || height != window_height) glutReshapeWindow(width, height);
+  main_picture.upload(shown_frame.data(), width, height);
+  draw_main_window();
+}
+
+void tick(int) {
+  glutTimerFunc(frame_interval_ms, tick, 0);
+  if (main_window == 0) return;
+  // Timers belong to no window: choose the main window before drawing in it.
+  glutSetWindow(main_window);
+  poll_key_connection(box_window_up());
+  show_new_frame();
+  update_box_window(window_width, window_height);
+  if (main_window != 0) glutSetWindow(main_window);
+}
+
+int glut_button_mask(int button) {
+  switch (button) {
+    case GLUT_LEFT_BUTTON: return button_left;
+    case GLUT_MIDDLE_BUTTON: return button_middle;
+    case GLUT_RIGHT_BUTTON: return button_right;
+    default: return 0;
+  }
+}
+
+void post_mouse(int x, int y) {
+  if (box_window_up()) return;  // the box holds the input while it is up
+  post_mouse_event(x, y, buttons_held);
+  glut_host().input_arrived();
+}
+
+void mouse_button(int button, int state, int x, int y) {
+  constexpr int wheel_up = 3, wheel_down = 4;
+  if (button == wheel_up || button == wheel_down) {
+    if (state == GLUT_DOWN) post_mouse(x, y);  // one event per wheel step
+    return;
+  }
+  if (state == GLUT_DOWN)
+    buttons_held |= glut_button_mask(button);
+  else
+    buttons_held &= ~glut_button_mask(button);
+  post_mouse(x, y);
+}
+
+void window_closed() {
+  main_window = 0;
+  request_stop();
+  answer_box(false);  // a box left waiting could never be answered now
+  glut_host().input_arrived();
+}
+
+void load_gl_entry_points() {
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
+    std::fprintf(stderr, "Tarnwick needs OpenGL frame-buffer objects, which this display lacks\n");
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
+
+void open_main_window(int& argc, char** argv) {
+  glut_host().window_thread = std::this_thread::get_id();
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
+  // Without a window manager FreeGLUT would place the window at (-1, -1).
+  glutInitWindowPosition(0, 0);
+  glutInitWindowSize(window_width, window_height);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  {
+    GlutHost& h = glut_host();
+    std::lock_guard guard(h.lock);
+    main_window = glutCreateWindow(h.title.c_str());
+    h.title_changed = false;
+  }
+  load_gl_entry_points();
+  glutDisplayFunc(draw_main_window);
+  glutReshapeFunc(reshape);
+  glutMouseFunc(mouse_button);
+  glutMotionFunc(post_mouse);
+  glutPassiveMotionFunc(post_mouse);
+  glutCloseFunc(window_closed);
+  open_key_connection(glXGetCurrentDrawable());
+  glutTimerFunc(frame_interval_ms, tick, 0);
+}
+
+void run_window_loop() {
+  glutMainLoop();
+  // The loop ends when no window is left: the logic thread, asked to stop, closes the
+  // files and ends the process at its next step.
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}

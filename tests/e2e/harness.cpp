@@ -1,0 +1,249 @@
+// The end-to-end harness: the private X server, the program's run and the X tools.
+#include "harness.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t x_server = -1;
+
+void stop_x_server() {
+  if (x_server > 0) {
+    kill(x_server, SIGTERM);
+    waitpid(x_server, nullptr, 0);
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+uint32_t big_endian_word(const std::string& bytes, std::size_t index) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[index * 4 + i]);
+  return value;
+}
+
+// The lowest set bit of a mask and the channel's value shifted down to 8 bits.
+uint32_t channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  return (pixel & mask) >> shift;
+}
+
+}  // namespace
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void start_x_server() {
+  if (x_server > 0) return;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe for Xvfb");
+  x_server = fork();
+  if (x_server == 0) {
+    close(pipe_fds[0]);
+    const std::string fd = std::to_string(pipe_fds[1]);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  // Xvfb writes the display number once it accepts clients.
+  std::string number;
+  char c;
+  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipe_fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  std::atexit(stop_x_server);
+  shell("xset r off");
+}
+
+std::string shell(const std::string& command, int* status) {
+  start_x_server();
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int result = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+Screenshot read_xwd(const std::string& bytes) {
+  enum { header_size = 0, width_word = 4, height_word = 5, byte_order = 7, bits_per_pixel = 11,
+         bytes_per_line = 12, red_mask = 14, green_mask = 15, blue_mask = 16, colour_count = 19 };
+  if (bytes.size() < 100) throw std::runtime_error("not an xwd file");
+  const uint32_t header = big_endian_word(bytes, header_size);
+  const int bits = int(big_endian_word(bytes, bits_per_pixel));
+  const std::size_t line = big_endian_word(bytes, bytes_per_line);
+  const bool most_significant_first = big_endian_word(bytes, byte_order) == 1;
+  const uint32_t masks[] = {big_endian_word(bytes, red_mask), big_endian_word(bytes, green_mask),
+                            big_endian_word(bytes, blue_mask)};
+  const std::size_t first = header + big_endian_word(bytes, colour_count) * 12;
+  Screenshot shot;
+  shot.width = int(big_endian_word(bytes, width_word));
+  shot.height = int(big_endian_word(bytes, height_word));
+  const int pixel_bytes = bits / 8;
+  if (bytes.size() < first + line * shot.height) throw std::runtime_error("short xwd file");
+  shot.pixels.resize(std::size_t(shot.width) * shot.height);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const std::size_t at = first + y * line + std::size_t(x) * pixel_bytes;
+      uint32_t pixel = 0;
+      for (int i = 0; i < pixel_bytes; ++i) {
+        const uint32_t byte = static_cast<unsigned char>(bytes[at + i]);
+        pixel |= most_significant_first ? byte << (8 * (pixel_bytes - 1 - i)) : byte << (8 * i);
+      }
+      shot.pixels[std::size_t(y) * shot.width + x] =
+          channel(pixel, masks[0]) << 16 | channel(pixel, masks[1]) << 8 | channel(pixel, masks[2]);
+    }
+  return shot;
+}
+
+void save_screen_png(const std::string& name) {
+  shell("xwd -root -silent | /usr/bin/convert xwd:- png:'" + name + ".png'");
+  std::fprintf(stderr, "screen saved as %s/%s.png\n", fs::current_path().c_str(), name.c_str());
+}
+
+ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, std::string>& tile_files) {
+  start_x_server();
+  std::string root = (fs::temp_directory_path() / "tarnwick-e2e-XXXXXX").string();
+  if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  root_ = root;
+  folder_ = root_ + "/run";
+  log_ = root_ + "/output.log";
+  fs::create_directories(folder_ + "/tiles");
+  const std::string copy = folder_ + "/" + fs::path(program).filename().string();
+  fs::copy_file(program, copy);
+  for (const auto& [name, contents] : tile_files)
+    std::ofstream(folder_ + "/tiles/" + name, std::ios::binary) << contents;
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Started from elsewhere on purpose: the program must find its own folder.
+    if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout)) _exit(126);
+    execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+ProgramRun::~ProgramRun() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+std::string ProgramRun::folder_contents() const {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+    std::string line = fs::relative(entry.path(), folder_).string();
+    if (entry.is_regular_file()) line += " " + std::to_string(entry.file_size());
+    entries.push_back(line);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string all;
+  for (const std::string& e : entries) all += e + "\n";
+  return all;
+}
+
+unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) const {
+  // The name is a case-insensitive regular expression: anchor it to match the whole title.
+  const std::string seconds = std::to_string((timeout_ms + 999) / 1000);
+  const std::string found =
+      shell("timeout " + seconds + " xdotool search --sync --name '^" + title + "$' 2>/dev/null");
+  return std::strtoul(found.c_str(), nullptr, 10);
+}
+
+bool ProgramRun::wait_for_size(unsigned long window, int width, int height, int timeout_ms) const {
+  const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
+  return wait_until([&] {
+    return shell("xdotool getwindowgeometry " + std::to_string(window) + " 2>/dev/null")
+               .find("Geometry: " + wanted) != std::string::npos;
+  }, timeout_ms);
+}
+
+void ProgramRun::focus(unsigned long window) const {
+  xdotool("windowfocus --sync " + std::to_string(window));
+}
+
+void ProgramRun::xdotool(const std::string& arguments) const { shell("xdotool " + arguments); }
+
+Screenshot ProgramRun::screenshot(unsigned long window) const {
+  return read_xwd(shell("xwd -id " + std::to_string(window) + " -silent 2>/dev/null"));
+}
+
+bool ProgramRun::wait_for_screen(unsigned long window,
+                                 const std::function<bool(const Screenshot&)>& condition,
+                                 Screenshot& last, int timeout_ms) const {
+  return wait_until([&] {
+    last = screenshot(window);
+    return condition(last);
+  }, timeout_ms);
+}
+
+std::vector<std::string> ProgramRun::output_lines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(log_));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool ProgramRun::wait_for_lines(std::size_t count, int timeout_ms) const {
+  return wait_until([&] { return output_lines().size() >= count; }, timeout_ms);
+}
+
+void ProgramRun::close_window(unsigned long window) const {
+  shell(std::string(TW_SEND_CLOSE) + " " + std::to_string(window));
+}
+
+bool ProgramRun::running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_ = -1;
+  return false;
+}
+
+int ProgramRun::wait_for_exit(int timeout_ms) {
+  if (!wait_until([&] { return !running(); }, timeout_ms)) return -1;
+  return status_;
+}
+
+}  // namespace e2e

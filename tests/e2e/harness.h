@@ -1,0 +1,89 @@
+// The end-to-end harness: a private X server, a program run from a fresh folder of its
+// own, keys and mouse through xdotool, exact screenshots through xwd, the close request.
+// Every wait is on a condition with a timeout; nothing sleeps a fixed time alone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A window's pixels as 0xRRGGBB, row 0 at the top.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// Polls the condition every 10 ms until it holds (true) or the time is up (false).
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+// Starts the private X server once per test process (auto-repeat off, so a held key gives
+// one press) and points DISPLAY at it. Every other call starts it when needed.
+void start_x_server();
+
+// Runs a command through the shell with DISPLAY set; its standard output, and its exit
+// status in status when given.
+std::string shell(const std::string& command, int* status = nullptr);
+
+// Parses an xwd file, honouring its bits per pixel, bytes per line and byte order.
+Screenshot read_xwd(const std::string& bytes);
+
+// Saves the whole X screen as name.png in the folder the tests run in, for a person to look at.
+void save_screen_png(const std::string& name);
+
+class ProgramRun {
+ public:
+  // Copies the program file into a fresh temporary folder beside a tiles/ folder with the
+  // given files (name and contents), and starts it there with standard output to a log.
+  explicit ProgramRun(const std::string& program,
+                      const std::map<std::string, std::string>& tile_files = {});
+  // Kills the program if it still runs and removes the folder.
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // The folder the program file lies in (its current folder once it runs).
+  const std::string& folder() const { return folder_; }
+  // Every file under the folder with its size, sorted: to see that nothing was written.
+  std::string folder_contents() const;
+
+  // Waits for a window with exactly this title (0 after the timeout).
+  unsigned long find_window(const std::string& title, int timeout_ms = 10000) const;
+  // Waits until the window has this size; false after the timeout.
+  bool wait_for_size(unsigned long window, int width, int height, int timeout_ms = 5000) const;
+  // Gives the window the keyboard focus and waits until it has it.
+  void focus(unsigned long window) const;
+  // Runs xdotool with these arguments, e.g. "key ctrl+2" or "mousemove --window W 10 20".
+  void xdotool(const std::string& arguments) const;
+
+  Screenshot screenshot(unsigned long window) const;
+  // Takes screenshots until one satisfies the condition; false after the timeout.
+  bool wait_for_screen(unsigned long window, const std::function<bool(const Screenshot&)>& condition,
+                       Screenshot& last, int timeout_ms = 5000) const;
+
+  // The lines the program wrote to its standard output so far.
+  std::vector<std::string> output_lines() const;
+  // Waits until the output holds at least count lines; false after the timeout.
+  bool wait_for_lines(std::size_t count, int timeout_ms = 5000) const;
+
+  // Sends WM_DELETE_WINDOW, as a window manager's close button does.
+  void close_window(unsigned long window) const;
+  // Waits for the program to end: its exit status, or -1 after the timeout or a signal.
+  int wait_for_exit(int timeout_ms = 5000);
+  bool running();
+
+ private:
+  std::string root_;    // the temporary folder: folder_ and the output log
+  std::string folder_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+}  // namespace e2e

@@ -1,0 +1,93 @@
+// A small program on the real window host for the end-to-end tests: it shows a known
+// frame and reports on standard output every key taken, every change of the held keys and
+// every mouse event; "e" raises an error into the box and "t" reads a typed answer.
+#include <cstdio>
+#include <string>
+
+#include "display.h"
+#include "errors.h"
+#include "host.h"
+#include "image.h"
+#include "keyboard.h"
+#include "line_editor.h"
+#include "mouse.h"
+#include "probe_frame.h"
+#include "program.h"
+
+#define STEP_BASE 98000
+
+namespace {
+
+constexpr int held_codes[] = {100308, 19200, 18432, 19712, 20480};
+int held_before[5] = {};
+
+void report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void paint_known_frame() {
+  Image& screen = *screen_image();
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) screen.pixels[y * screen.width + x] = probe_pixel(x, y);
+}
+
+// A key as its byte values: "key 97", or "key 0 75" for a cursor key.
+std::string key_line(const std::string& key) {
+  std::string line = "key";
+  for (unsigned char c : key) line += " " + std::to_string(c);
+  return line;
+}
+
+void read_typed_answer() {
+  std::string answer;
+  input_from_keyboard(answer);
+  if (stop_requested()) stop_program();  // the window was closed during the wait
+  report("answer [" + answer + "]");
+}
+
+void take_key() {
+  const std::string key = inkey_string();
+  if (key.empty()) return;
+  report(key_line(key));
+  if (key == "e") {
+    STEP(raise_error(error_file_not_found));
+    report("continued");
+  }
+  if (key == "t") STEP(read_typed_answer());
+}
+
+void report_held_keys() {
+  for (int i = 0; i < 5; ++i) {
+    const int now = key_is_down(held_codes[i]);
+    if (now != held_before[i]) report("held " + std::to_string(held_codes[i]) + " " + std::to_string(now));
+    held_before[i] = now;
+  }
+}
+
+void report_mouse() {
+  while (next_mouse_event()) {
+    report("mouse " + std::to_string(mouse_x()) + " " + std::to_string(mouse_y()) + " " +
+           std::to_string(mouse_button_down(1)) + " " + std::to_string(mouse_button_down(2)) + " " +
+           std::to_string(mouse_button_down(3)));
+  }
+}
+
+void probe() {
+  STEP(set_window_title("Tarnwick"));
+  STEP(set_screen(new_image(1280, 900, 32)));
+  STEP(paint_known_frame());
+  STEP(display_frame());
+  report("ready");
+  for (;;) {
+    STEP(display_frame());
+    STEP(take_key());
+    STEP(report_held_keys());
+    STEP(report_mouse());
+    STEP(host().wait_for_input(5));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { run_program(argc, argv, probe); }

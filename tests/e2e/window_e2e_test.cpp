@@ -1,0 +1,229 @@
+// The real window with the probe program: title and size, the frame read back exactly,
+// the key table, held keys, mouse events, the error box, the pause and every way to stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "probe_frame.h"
+
+namespace {
+
+using e2e::ProgramRun;
+using e2e::Screenshot;
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Probe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = run.find_window("Tarnwick");
+    ASSERT_NE(window, 0u) << "no window titled Tarnwick";
+    ASSERT_TRUE(run.wait_for_size(window, 1280, 900));
+    ASSERT_TRUE(wait_for_line("ready"));
+    run.focus(window);
+    contents_at_start = run.folder_contents();
+  }
+
+  void TearDown() override {
+    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  bool wait_for_line(const std::string& line) {
+    return e2e::wait_until([&] { return contains(run.output_lines(), line); });
+  }
+
+  bool wait_for_key_lines(std::size_t count) {
+    return e2e::wait_until([&] { return key_lines().size() >= count; });
+  }
+
+  // The key lines the probe wrote, in order.
+  std::vector<std::string> key_lines() const {
+    std::vector<std::string> keys;
+    for (const std::string& line : run.output_lines())
+      if (line.rfind("key ", 0) == 0) keys.push_back(line);
+    return keys;
+  }
+
+  void ends_with_status_0_and_writes_nothing() {
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_EQ(run.folder_contents(), contents_at_start);
+  }
+
+  ProgramRun run{TW_PROBE, {{"sample.zelk", "kept as it is\r\n"}}};
+  unsigned long window = 0;
+  std::string contents_at_start;
+};
+
+// The first pixel that differs from the probe's frame, as "x, y", or "" when all match.
+std::string first_wrong_pixel(const Screenshot& s) {
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.at(x, y) != (probe_pixel(x, y) & 0xFFFFFF)) return std::to_string(x) + ", " + std::to_string(y);
+  return "";
+}
+
+TEST_F(Probe, ShowsTheKnownFrameExactlyInAWindowOfItsSize) {
+  Screenshot shot;
+  run.wait_for_screen(window, [](const Screenshot& s) {
+    return s.width == 1280 && s.height == 900 && first_wrong_pixel(s).empty();
+  }, shot);
+  ASSERT_EQ(shot.width, 1280);
+  ASSERT_EQ(shot.height, 900);
+  EXPECT_EQ(first_wrong_pixel(shot), "");
+  // The corners, worked out by hand: red x & 255, green y & 255, blue (high bits) * 8 + 3.
+  EXPECT_EQ(shot.at(0, 0), 0x000003u);
+  EXPECT_EQ(shot.at(1279, 0), 0xFF0023u);
+  EXPECT_EQ(shot.at(0, 899), 0x0083C3u);
+  EXPECT_EQ(shot.at(1279, 899), 0xFF83E3u);
+}
+
+struct KeyCase {
+  const char* keys;  // as xdotool names them
+  const char* line;  // what the probe reports, "" when the press queues nothing
+};
+
+TEST_F(Probe, EveryKeyOfTheTableArrivesWithItsCode) {
+  const std::vector<KeyCase> table = {
+      {"Escape", "key 27"},          {"shift+Escape", "key 27"},     {"ctrl+Escape", "key 27"},
+      {"alt+Escape", ""},            {"space", "key 32"},            {"shift+space", "key 32"},
+      {"ctrl+space", "key 32"},      {"alt+space", ""},              {"Left", "key 0 75"},
+      {"shift+Left", "key 0 75"},    {"ctrl+Left", "key 0 115"},     {"alt+Left", "key 0 155"},
+      {"Up", "key 0 72"},            {"shift+Up", "key 0 72"},       {"ctrl+Up", "key 0 141"},
+      {"alt+Up", "key 0 152"},       {"Right", "key 0 77"},          {"shift+Right", "key 0 77"},
+      {"ctrl+Right", "key 0 116"},   {"alt+Right", "key 0 157"},     {"Down", "key 0 80"},
+      {"shift+Down", "key 0 80"},    {"ctrl+Down", "key 0 145"},     {"alt+Down", "key 0 160"},
+      {"F2", "key 0 60"},            {"shift+F2", "key 0 85"},       {"ctrl+F2", "key 0 95"},
+      {"alt+F2", "key 0 105"},       {"F3", "key 0 61"},             {"shift+F3", "key 0 86"},
+      {"ctrl+F3", "key 0 96"},       {"alt+F3", "key 0 106"},        {"2", "key 50"},
+      {"shift+2", "key 50"},         {"ctrl+2", "key 0 3"},          {"alt+2", "key 0 121"},
+      {"4", "key 52"},               {"shift+4", "key 52"},          {"ctrl+4", ""},
+      {"alt+4", "key 0 123"},        {"5", "key 53"},                {"shift+5", "key 53"},
+      {"ctrl+5", ""},                {"alt+5", "key 0 124"},         {"6", "key 54"},
+      {"shift+6", "key 54"},         {"ctrl+6", "key 30"},           {"alt+6", "key 0 125"},
+      {"8", "key 56"},               {"shift+8", "key 56"},          {"ctrl+8", ""},
+      {"alt+8", "key 0 127"},        {"ctrl+alt+shift+Left", "key 0 155"},
+      {"ctrl+shift+2", "key 0 3"},   {"Shift_L", ""},                {"Control_L", ""},
+      {"a", "key 97"},               {"shift+a", "key 65"},          {"ctrl+c", "key 3"},
+      {"Return", "key 13"},          {"BackSpace", "key 8"},         {"Tab", "key 9"},
+  };
+  std::vector<std::string> expected;
+  for (const KeyCase& c : table) {
+    run.xdotool(std::string("key ") + c.keys);
+    if (*c.line != '\0') expected.push_back(c.line);
+    // One at a time, so the queue of 15 never fills: wait for this key's line (or, for a
+    // key that queues nothing, for the next key to come through alone).
+    if (*c.line == '\0') {
+      run.xdotool("key z");
+      expected.push_back("key 122");
+    }
+    ASSERT_TRUE(wait_for_key_lines(expected.size())) << c.keys;
+  }
+  EXPECT_EQ(key_lines(), expected);
+}
+
+TEST_F(Probe, LeftAltAndTheArrowsAreHeldButNotTheRightAlt) {
+  run.xdotool("keydown Alt_L keydown Left");
+  ASSERT_TRUE(wait_for_line("key 0 155"));
+  ASSERT_TRUE(wait_for_line("held 100308 -1"));
+  ASSERT_TRUE(wait_for_line("held 19200 -1"));
+  run.xdotool("keyup Left keyup Alt_L");
+  ASSERT_TRUE(wait_for_line("held 19200 0"));
+  ASSERT_TRUE(wait_for_line("held 100308 0"));
+  // The right Alt key gives the Alt codes but is not the left Alt key.
+  run.xdotool("keydown 108 key Up keyup 108 key z");
+  ASSERT_TRUE(wait_for_line("key 122"));
+  const std::vector<std::string> keys = key_lines();
+  EXPECT_EQ(keys, (std::vector<std::string>{"key 0 155", "key 0 152", "key 122"}));
+  const std::vector<std::string> lines = run.output_lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "held 100308 -1"), 1);
+}
+
+TEST_F(Probe, ADragArrivesAsMouseEventsWithTheButtonsAfterEach) {
+  const std::string w = std::to_string(window);
+  run.xdotool("mousemove --window " + w + " 100 200");
+  ASSERT_TRUE(wait_for_line("mouse 100 200 0 0 0"));
+  run.xdotool("mousedown 1");
+  ASSERT_TRUE(wait_for_line("mouse 100 200 -1 0 0"));
+  run.xdotool("mousemove --window " + w + " 150 220");
+  ASSERT_TRUE(wait_for_line("mouse 150 220 -1 0 0"));
+  run.xdotool("mousemove --window " + w + " 1500 950");  // beyond the window: clamped
+  ASSERT_TRUE(wait_for_line("mouse 1279 899 -1 0 0"));
+  run.xdotool("mouseup 1");
+  ASSERT_TRUE(wait_for_line("mouse 1279 899 0 0 0"));
+  run.xdotool("mousemove --window " + w + " 10 20 mousedown 3");
+  ASSERT_TRUE(wait_for_line("mouse 10 20 0 -1 0"));
+  run.xdotool("mouseup 3 mousedown 2");
+  ASSERT_TRUE(wait_for_line("mouse 10 20 0 0 -1"));
+  run.xdotool("mouseup 2");
+  const std::size_t before = run.output_lines().size();
+  run.xdotool("click 4");  // a wheel step
+  EXPECT_TRUE(e2e::wait_until([&] { return run.output_lines().size() > before; }));
+  EXPECT_EQ(run.output_lines().back(), "mouse 10 20 0 0 0");
+}
+
+TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
+  run.xdotool("key e");
+  unsigned long box = run.find_window("Unhandled Error #53");
+  ASSERT_NE(box, 0u);
+  // While the box is up, keys and clicks in the main window reach no queue.
+  run.xdotool("key a mousemove --window " + std::to_string(window) + " 5 5 click 1");
+  run.focus(box);
+  run.xdotool("key y");
+  ASSERT_TRUE(wait_for_line("continued"));
+  run.focus(window);
+  run.xdotool("key b");
+  ASSERT_TRUE(wait_for_line("key 98"));
+  EXPECT_EQ(key_lines(), (std::vector<std::string>{"key 101", "key 98"}));
+  EXPECT_FALSE(contains(run.output_lines(), "mouse 5 5 -1 0 0"));
+  run.xdotool("key e");
+  box = run.find_window("Unhandled Error #53");
+  ASSERT_NE(box, 0u);
+  run.focus(box);
+  run.xdotool("key n");
+  ends_with_status_0_and_writes_nothing();
+  const std::vector<std::string> lines = run.output_lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "continued"), 1);
+}
+
+TEST_F(Probe, ClosingTheWindowEndsTheProgram) {
+  run.close_window(window);
+  ends_with_status_0_and_writes_nothing();
+}
+
+TEST_F(Probe, AltF4EndsTheProgram) {
+  run.xdotool("key alt+F4");
+  ends_with_status_0_and_writes_nothing();
+  EXPECT_TRUE(key_lines().empty());
+}
+
+TEST_F(Probe, TheBreakKeyEndsTheProgram) {
+  run.xdotool("key ctrl+Pause");
+  ends_with_status_0_and_writes_nothing();
+}
+
+TEST_F(Probe, PauseWaitsForAKeyThatIsSwallowed) {
+  run.xdotool("key Pause");
+  run.xdotool("key a key b");
+  ASSERT_TRUE(wait_for_key_lines(1));
+  EXPECT_EQ(key_lines(), std::vector<std::string>{"key 98"});
+}
+
+TEST_F(Probe, ATypedAnswerIsReadInTheWindowAndAClosedWindowEndsItsWait) {
+  run.xdotool("key t");
+  run.xdotool("type --delay 20 'a,b\"c'");
+  run.xdotool("key Return");
+  ASSERT_TRUE(wait_for_line("answer [ab\"c]"));
+  run.xdotool("key t");
+  ASSERT_TRUE(wait_for_key_lines(2));
+  run.xdotool("key x");
+  run.close_window(window);
+  ends_with_status_0_and_writes_nothing();
+  EXPECT_FALSE(contains(run.output_lines(), "answer [x]"));
+}
+
+}  // namespace
