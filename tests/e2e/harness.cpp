@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ void start_x_server() {
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe for Xvfb");
   x_server = fork();
   if (x_server == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(pipe_fds[0]);
     const std::string fd = std::to_string(pipe_fds[1]);
     freopen("/dev/null", "w", stdout);
@@ -153,6 +155,7 @@ ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, s
     std::ofstream(folder_ + "/tiles/" + name, std::ios::binary) << contents;
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Started from elsewhere on purpose: the program must find its own folder.
     if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout)) _exit(126);
     execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
@@ -222,10 +225,6 @@ std::vector<std::string> ProgramRun::output_lines() const {
   std::istringstream in(read_file(log_));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-bool ProgramRun::wait_for_lines(std::size_t count, int timeout_ms) const {
-  return wait_until([&] { return output_lines().size() >= count; }, timeout_ms);
 }
 
 void ProgramRun::close_window(unsigned long window) const {

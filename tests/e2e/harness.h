@@ -1,6 +1,8 @@
 // The end-to-end harness: a private X server, a program run from a fresh folder of its
 // own, keys and mouse through xdotool, exact screenshots through xwd, the close request.
-// Every wait is on a condition with a timeout; nothing sleeps a fixed time alone.
+// Every wait is on a condition with a timeout; nothing sleeps a fixed time alone. The X
+// server and the program end with the test process, even when it crashes. A test fixture
+// calls save_screen_png in its TearDown when the test failed.
 #pragma once
 
 #include <sys/types.h>
@@ -69,13 +71,12 @@ class ProgramRun {
 
   // The lines the program wrote to its standard output so far.
   std::vector<std::string> output_lines() const;
-  // Waits until the output holds at least count lines; false after the timeout.
-  bool wait_for_lines(std::size_t count, int timeout_ms = 5000) const;
 
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
   void close_window(unsigned long window) const;
   // Waits for the program to end: its exit status, or -1 after the timeout or a signal.
   int wait_for_exit(int timeout_ms = 5000);
+  // False once the program has ended (its status is then kept for wait_for_exit).
   bool running();
 
  private:

@@ -1,7 +1,9 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
-// every mouse event; "e" raises an error into the box and "t" reads a typed answer.
+// every mouse event; "e" raises an error into the box, "t" reads a typed answer and "m"
+// asks for more memory than there is.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "display.h"
@@ -39,6 +41,10 @@ std::string key_line(const std::string& key) {
   return line;
 }
 
+void* volatile kept;  // keeps the allocation from being left out
+
+void exhaust_memory() { kept = ::operator new(std::size_t(1) << 50); }
+
 void read_typed_answer() {
   std::string answer;
   input_from_keyboard(answer);
@@ -55,6 +61,7 @@ void take_key() {
     report("continued");
   }
   if (key == "t") STEP(read_typed_answer());
+  if (key == "m") STEP(exhaust_memory());
 }
 
 void report_held_keys() {

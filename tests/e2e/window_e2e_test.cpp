@@ -190,6 +190,15 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "continued"), 1);
 }
 
+TEST_F(Probe, ExhaustedMemoryShowsTheCriticalBoxAndEnds) {
+  run.xdotool("key m");
+  const unsigned long box = run.find_window("Critical Error #1");
+  ASSERT_NE(box, 0u);
+  run.focus(box);
+  run.xdotool("key Return");
+  ends_with_status_0_and_writes_nothing();
+}
+
 TEST_F(Probe, ClosingTheWindowEndsTheProgram) {
   run.close_window(window);
   ends_with_status_0_and_writes_nothing();
