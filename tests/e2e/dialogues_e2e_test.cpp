@@ -1,0 +1,173 @@
+// The save and load dialogues in the real window: F2 after a mouse drag and a few key edits
+// writes both files byte for byte, F3 reads them back and the tile stands where its offsets
+// say, and a name at F3 that names no bundle ends the dialogue without a report.
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "font.h"
+#include "harness.h"
+
+namespace {
+
+using e2e::ProgramRun;
+using e2e::Screenshot;
+
+// A picture of width x height pixels of one opaque colour (0xRRGGBB), as PNG bytes.
+std::string png(unsigned width, unsigned height, uint32_t colour) {
+  std::vector<unsigned char> rgba;
+  for (unsigned i = 0; i < width * height; ++i)
+    rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                             static_cast<unsigned char>(colour), 255});
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  lodepng_encode32(&bytes, &size, rgba.data(), width, height);
+  std::string file(reinterpret_cast<char*>(bytes), size);
+  free(bytes);
+  return file;
+}
+
+constexpr uint32_t red = 0xFF0000u;
+const std::string cave_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
+
+std::map<std::string, std::string> cave_files() {
+  return {{"cave.zelk", cave_bundle},
+          {"red.png", png(4, 4, red)},
+          {"blue.png", png(4, 4, 0x0000FFu)},
+          {"../writetile.png", png(2, 2, 0x00FF00u)}};
+}
+
+// True when the text stands in the cells from (row, column) on: every glyph pixel lit,
+// every other pixel of the cell black, whatever the colour.
+bool shows(const Screenshot& s, int row, int column, const std::string& text) {
+  if (s.width != 1280 || s.height != 900) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool set = font_8x16[static_cast<unsigned char>(text[i])][y] & (0x80 >> x);
+        const uint32_t p = s.at((column - 1 + static_cast<int>(i)) * 8 + x, (row - 1) * 16 + y);
+        if (set != (p != 0)) return false;
+      }
+  return true;
+}
+
+class DialoguesE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = run.find_window("Tarnwick");
+    ASSERT_NE(window, 0u) << "no window titled Tarnwick";
+    run.focus(window);
+    run.xdotool("type cave");
+    run.xdotool("key Return");
+    ASSERT_TRUE(run.wait_for_size(window, 1280, 900));
+    ASSERT_TRUE(wait_for_text(1, 1, "OFFSET:    X    |    Y")) << "no status panel";
+  }
+  void TearDown() override {
+    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  bool wait_for_text(int row, int column, const std::string& text) {
+    Screenshot last;
+    return run.wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+  }
+  // The dialogue's message, "(q to cancel)" and the prompt, in some row below the bundle list.
+  bool wait_for_dialogue(const std::string& message) {
+    Screenshot last;
+    return run.wait_for_screen(window, [&](const Screenshot& s) {
+      for (int row = 10; row + 2 <= 55; ++row)
+        if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
+          return true;
+      return false;
+    }, last);
+  }
+  // The panel's offsets of the selected cell, X from column 11 and Y from column 21.
+  bool wait_for_offsets(const std::string& x, const std::string& y) {
+    Screenshot last;
+    return run.wait_for_screen(window, [&](const Screenshot& s) {
+      return shows(s, 2, 11, x + " ") && shows(s, 2, 21, y + " ");
+    }, last);
+  }
+  std::string tile_file(const std::string& name) const {
+    std::ifstream in(run.folder() + "/tiles/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void key(const std::string& name) { run.xdotool("key " + name); }
+  void drag_pointer(int x, int y) { run.xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y)); }
+  static bool no_error_box() { return e2e::shell("xdotool search --name '^Unhandled Error'").empty(); }
+
+  ProgramRun run{TW_TARNWICK, cave_files()};
+  unsigned long window = 0;
+};
+
+const std::string saved_offsets =
+    " 131,-94,tilefromtexture red { file \"/tiles/red.png\" xoffset-131 yoffset  94 }\r\n"
+    "-1,-1,tilefromtexture blue { file \"/tiles/blue.png\" xoffset 1 yoffset  1 }\r\n";
+
+TEST_F(DialoguesE2E, SaveWritesBothFilesAndLoadBringsTheOffsetsBack) {
+  // A drag on cell (1, 1) from (700, 400) to (710, 405): twice the start relative to the
+  // centre, then one unit per pixel moved.
+  drag_pointer(700, 400);
+  run.xdotool("mousedown 1");
+  ASSERT_TRUE(wait_for_offsets(" 120", "-100"));
+  drag_pointer(710, 405);
+  ASSERT_TRUE(wait_for_offsets(" 130", "-95"));
+  run.xdotool("mouseup 1");
+  key("6");
+  ASSERT_TRUE(wait_for_offsets(" 131", "-95"));
+  key("2");
+  ASSERT_TRUE(wait_for_offsets(" 131", "-94"));
+  key("Right");
+  ASSERT_TRUE(wait_for_text(5, 1, "Selection X:  2/2"));
+  key("4");
+  key("8");
+  ASSERT_TRUE(wait_for_offsets("-1", "-1"));
+
+  key("F2");
+  ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using cave"));
+  key("Return");
+  ASSERT_TRUE(e2e::wait_until([&] { return tile_file("cave.ofst") == saved_offsets; }))
+      << tile_file("cave.ofst");
+  EXPECT_EQ(tile_file("cave.zelk"), cave_bundle);
+
+  // Back to cell (1, 1), put it on its anchor, and read the files again.
+  key("Left");
+  key("5");
+  ASSERT_TRUE(wait_for_offsets(" 0", " 0"));
+  key("F3");
+  ASSERT_TRUE(wait_for_dialogue("LOAD FILE  ... leave empty to reload cave"));
+  key("Return");
+  ASSERT_TRUE(wait_for_offsets(" 131", "-94"));
+  // The 4 x 4 picture doubled, in the middle mode with header values 0: columns 640 - 4 + 262
+  // on, rows 451 - 4 - 188 on, 8 pixels each way.
+  Screenshot shot;
+  const bool placed = run.wait_for_screen(window, [](const Screenshot& s) {
+    return s.at(898, 259) == red && s.at(905, 266) == red && s.at(897, 259) != red && s.at(898, 258) != red &&
+           s.at(906, 266) != red && s.at(905, 267) != red;
+  }, shot);
+  EXPECT_TRUE(placed);
+  EXPECT_TRUE(no_error_box());
+  run.close_window(window);
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(tile_file("cave.ofst"), saved_offsets);
+}
+
+TEST_F(DialoguesE2E, ANameThatNamesNoBundleEndsTheLoadWithoutAReport) {
+  const std::string offsets_at_start = tile_file("cave.ofst");
+  key("F3");
+  ASSERT_TRUE(wait_for_dialogue("LOAD FILE  ... leave empty to reload cave"));
+  run.xdotool("type nosuch");
+  key("Return");
+  ASSERT_TRUE(wait_for_text(9, 1, "FILE: nosuch"));
+  EXPECT_TRUE(no_error_box());
+  EXPECT_EQ(tile_file("cave.ofst"), offsets_at_start);
+  EXPECT_EQ(tile_file("cave.zelk"), cave_bundle);
+  run.close_window(window);
+  EXPECT_EQ(run.wait_for_exit(), 0);
+  EXPECT_EQ(run.folder_contents().find("nosuch"), std::string::npos);
+}
+
+}  // namespace
