@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tarnwick and runs every test.
+# Installs what is missing, builds Tarnwick and runs every test: the suite in a plain build,
+# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded
+# run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+build_and_test() {
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)"
+  ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"
+}
+
+build_and_test build
+build_and_test build-sanitize -DTARNWICK_SANITIZE=ON
+bash scripts/fuzz.sh 10
