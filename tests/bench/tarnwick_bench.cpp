@@ -1,0 +1,161 @@
+// Benchmarks of what the tool exists for, each measured against a limit taken in the same run:
+// one editing-loop pass against clearing and copying the screen once, reading and writing a
+// large bundle against plain buffered I/O of the same bytes, and the peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_editor.h"
+#include "routines.h"
+
+namespace {
+
+constexpr std::size_t screen_bytes = 1280 * 900 * 4;
+constexpr int large_side = 1000;
+
+// Keeps the saved word running and visible in every measured pass.
+void keep_pixel_word_running(Editor& ed) {
+  ed.banner_saved_timer = 0.5;
+  if (ed.anim_alpha < 64) ed.anim_alpha = 255;
+}
+
+void BM_EditingPass(benchmark::State& state) {
+  Editor ed;
+  set_up_editor(ed);
+  for (auto _ : state) {
+    keep_pixel_word_running(ed);
+    run_pass(ed);
+  }
+}
+BENCHMARK(BM_EditingPass);
+
+void BM_ClearAndCopyScreen(benchmark::State& state) {
+  std::vector<unsigned char> screen(screen_bytes), frame(screen_bytes);
+  for (auto _ : state) {
+    std::memset(screen.data(), 0, screen_bytes);
+    std::memcpy(frame.data(), screen.data(), screen_bytes);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearAndCopyScreen);
+
+void ensure_large_bundle() {
+  enter_bench_folder();
+  if (!std::filesystem::exists("tiles/large.zelk")) write_large_bundle("large", large_side, large_side);
+}
+
+// The F3 reading and the F2 writing of a bundle of 1000 x 1000 names with its offset file.
+void BM_LargeBundleReadWrite(benchmark::State& state) {
+  ensure_large_bundle();
+  Editor ed;
+  set_up_editor(ed);
+  for (auto _ : state) {
+    ed.bundle_name = "large";
+    read_bundle_header(ed);
+    read_tile_grid(ed);
+    load_offsets(ed);
+    ed.bundle_name = "large_copy";
+    write_bundle(ed);
+    save_offsets(ed);
+  }
+}
+BENCHMARK(BM_LargeBundleReadWrite)->Unit(benchmark::kMillisecond);
+
+void copy_with_stdio(const char* from, const char* to) {
+  static std::vector<char> buffer(1 << 16);
+  FILE* in = std::fopen(from, "rb");
+  FILE* out = std::fopen(to, "wb");
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+  std::fclose(in);
+  std::fclose(out);
+}
+
+void BM_PlainBufferedIo(benchmark::State& state) {
+  ensure_large_bundle();
+  for (auto _ : state) {
+    copy_with_stdio("tiles/large.zelk", "tiles/plain_copy.zelk");
+    copy_with_stdio("tiles/large.ofst", "tiles/plain_copy.ofst");
+  }
+}
+BENCHMARK(BM_PlainBufferedIo)->Unit(benchmark::kMillisecond);
+
+// Collects each benchmark's time per iteration while printing as usual.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+// Peak resident memory of a child that runs the routine, in KiB.
+template <typename Routine>
+long child_peak_kib(Routine routine) {
+  const pid_t child = fork();
+  if (child == 0) {
+    routine();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  return usage.ru_maxrss;
+}
+
+void print_memory_figures() {
+  const long after_1000 = child_peak_kib([] {
+    Editor ed;
+    set_up_editor(ed).keep_last_frame = false;
+    for (int pass = 0; pass < 1000; ++pass) run_pass(ed);
+  });
+  const long after_100000 = child_peak_kib([] {
+    Editor ed;
+    set_up_editor(ed).keep_last_frame = false;
+    for (int pass = 0; pass < 100000; ++pass) run_pass(ed);
+  });
+  std::printf("peak resident memory: %ld KiB after 1000 passes, %ld KiB after 100000 passes "
+              "(tile reloaded every 100th pass)\n",
+              after_1000, after_100000);
+  for (int side : {250, 500, 1000}) {
+    const std::string name = "grid" + std::to_string(side);
+    write_large_bundle(name, side, side);
+    const long peak = child_peak_kib([&] {
+      Editor ed;
+      set_up_editor(ed).keep_last_frame = false;
+      ed.bundle_name = name;
+      read_bundle_header(ed);
+      read_tile_grid(ed);
+      load_offsets(ed);
+    });
+    std::printf("peak resident memory with a %d x %d grid: %ld KiB\n", side, side, peak);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.seconds;
+  if (t.count("BM_EditingPass") && t.count("BM_ClearAndCopyScreen"))
+    std::printf("editing pass / (clear + copy of the screen): %.2f (target at most 1.2)\n",
+                t["BM_EditingPass"] / t["BM_ClearAndCopyScreen"]);
+  if (t.count("BM_LargeBundleReadWrite") && t.count("BM_PlainBufferedIo"))
+    std::printf("large bundle read + write / plain buffered I/O: %.2f (target at most 3)\n",
+                t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo"]);
+  print_memory_figures();
+  benchmark::Shutdown();
+  return 0;
+}
