@@ -89,7 +89,7 @@ void write_bundle(Editor& ed) {
     for (int32_t x = 1; x <= columns; ++x) {
       ed.cell_x = static_cast<int16_t>(x);
       STEP(ed.cell_name = tile_name(ed.grid, ed.cell_x, ed.cell_y));
-      STEP(ed.work_text = ed.cell_x == 1 ? ed.cell_name : ed.work_text + "," + ed.cell_name);
+      STEP(if (ed.cell_x > 1) ed.work_text += ','; ed.work_text += ed.cell_name);
     }
     STEP(print_to_file(ed.work_text));
   }

@@ -100,17 +100,23 @@ int write_all(int fd, const std::string& data) {
 }
 
 // Reads the whole file; 0 or the system's error.
-int read_all(int fd, std::string& data) {
-  char block[65536];
+int read_all(int fd, std::string& data, size_t expected_size) {
+  // Read straight into the text, sized for the whole file; a file that grew meanwhile
+  // is read on in steps.
+  data.resize(std::max<size_t>(expected_size, 4096));
+  size_t filled = 0;
   for (;;) {
-    const ssize_t count = read(fd, block, sizeof block);
+    if (filled == data.size()) data.resize(data.size() * 2);
+    const ssize_t count = read(fd, data.data() + filled, data.size() - filled);
     if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (count == 0) return 0;
-    data.append(block, size_t(count));
+    if (count == 0) break;
+    filled += size_t(count);
   }
+  data.resize(filled);
+  return 0;
 }
 
 // Creates a new temporary file in the folder; its name never holds ".zelk", so the bundle
@@ -181,9 +187,13 @@ void open_for_reading(const std::string& path) {
   struct stat status;
   std::string data;
   int err = 0;
-  if (fstat(fd, &status) != 0) err = errno;
-  else if (S_ISDIR(status.st_mode)) err = EISDIR;
-  else err = read_all(fd, data);
+  if (fstat(fd, &status) != 0) {
+    err = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    err = EISDIR;
+  } else {
+    err = read_all(fd, data, static_cast<size_t>(status.st_size));
+  }
   close(fd);
   if (err != 0) {
     raise_error(transfer_error(err));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "display.h"
 #include "image.h"
 #include "routines.h"
 #include "tile_grid.h"
@@ -56,6 +57,7 @@ TestHost& set_up_editor(Editor& ed) {
   fill_bit_pictures(ed);
   load_corner_picture(ed);
   load_selected_tile(ed);
+  display_frame();  // as the first pass does: the automatic display ends
   return h;
 }
 
