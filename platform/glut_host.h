@@ -74,7 +74,7 @@ class WindowPicture {
 
 // The window thread's parts: the main window, the key connection and the box window.
 void open_main_window(int& argc, char** argv);
-void run_window_loop();  // FreeGLUT's event loop; never returns
+[[noreturn]] void run_window_loop();  // FreeGLUT's event loop
 
 // The second X connection that reads key presses and releases of the main window.
 void open_key_connection(unsigned long window);

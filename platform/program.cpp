@@ -2,11 +2,9 @@
 // reported by its box, the window on the main thread and the logic on a thread of its own.
 #include "program.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include <filesystem>
 #include <new>
-#include <string>
+#include <system_error>
 #include <thread>
 
 #include "errors.h"
@@ -14,16 +12,12 @@
 
 namespace {
 
-// Every path of the tool is relative to the folder that holds the program file.
+// Every path of the tool is relative to the folder that holds the program file; should
+// that folder not be found, the tool runs from the folder it was started in.
 void enter_program_folder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return;
-  const std::string program_file(path, static_cast<std::size_t>(length));
-  const std::size_t slash = program_file.rfind('/');
-  if (slash == std::string::npos) return;
-  const std::string folder = slash == 0 ? "/" : program_file.substr(0, slash);
-  if (chdir(folder.c_str()) != 0) return;
+  std::error_code failed;
+  const std::filesystem::path program_file = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) std::filesystem::current_path(program_file.parent_path(), failed);
 }
 
 }  // namespace
@@ -38,5 +32,4 @@ void run_program(int argc, char** argv, void (*program)()) {
     stop_program();  // the tool's logic has no end of its own; should it return, end cleanly
   }).detach();
   run_window_loop();
-  for (;;) pause();
 }

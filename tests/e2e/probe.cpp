@@ -3,6 +3,7 @@
 // every mouse event; "e" raises an error into the box, "t" reads a typed answer and "m"
 // asks for more memory than there is.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -85,6 +86,7 @@ void probe() {
   STEP(set_screen(new_image(1280, 900, 32)));
   STEP(paint_known_frame());
   STEP(display_frame());
+  report("folder " + std::filesystem::current_path().string());
   report("ready");
   for (;;) {
     STEP(display_frame());

@@ -37,6 +37,11 @@ class Probe : public ::testing::Test {
     return e2e::wait_until([&] { return contains(run.output_lines(), line); });
   }
 
+  long count_of(const std::string& line) const {
+    const std::vector<std::string> lines = run.output_lines();
+    return std::count(lines.begin(), lines.end(), line);
+  }
+
   bool wait_for_key_lines(std::size_t count) {
     return e2e::wait_until([&] { return key_lines().size() >= count; });
   }
@@ -67,7 +72,9 @@ std::string first_wrong_pixel(const Screenshot& s) {
   return "";
 }
 
-TEST_F(Probe, ShowsTheKnownFrameExactlyInAWindowOfItsSize) {
+TEST_F(Probe, ShowsTheKnownFrameExactlyInAWindowOfItsSizeFromItsOwnFolder) {
+  // The harness starts the program from another folder; it makes its own folder current.
+  EXPECT_TRUE(contains(run.output_lines(), "folder " + run.folder()));
   Screenshot shot;
   run.wait_for_screen(window, [](const Screenshot& s) {
     return s.width == 1280 && s.height == 900 && first_wrong_pixel(s).empty();
@@ -139,8 +146,7 @@ TEST_F(Probe, LeftAltAndTheArrowsAreHeldButNotTheRightAlt) {
   ASSERT_TRUE(wait_for_line("key 122"));
   const std::vector<std::string> keys = key_lines();
   EXPECT_EQ(keys, (std::vector<std::string>{"key 0 155", "key 0 152", "key 122"}));
-  const std::vector<std::string> lines = run.output_lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "held 100308 -1"), 1);
+  EXPECT_EQ(count_of("held 100308 -1"), 1);
 }
 
 TEST_F(Probe, ADragArrivesAsMouseEventsWithTheButtonsAfterEach) {
@@ -159,11 +165,11 @@ TEST_F(Probe, ADragArrivesAsMouseEventsWithTheButtonsAfterEach) {
   ASSERT_TRUE(wait_for_line("mouse 10 20 0 -1 0"));
   run.xdotool("mouseup 3 mousedown 2");
   ASSERT_TRUE(wait_for_line("mouse 10 20 0 0 -1"));
+  // The move to (10, 20), the two releases, then a wheel step: each an event without buttons.
   run.xdotool("mouseup 2");
-  const std::size_t before = run.output_lines().size();
-  run.xdotool("click 4");  // a wheel step
-  EXPECT_TRUE(e2e::wait_until([&] { return run.output_lines().size() > before; }));
-  EXPECT_EQ(run.output_lines().back(), "mouse 10 20 0 0 0");
+  ASSERT_TRUE(e2e::wait_until([&] { return count_of("mouse 10 20 0 0 0") == 3; }));
+  run.xdotool("click 4");
+  EXPECT_TRUE(e2e::wait_until([&] { return count_of("mouse 10 20 0 0 0") == 4; }));
 }
 
 TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
@@ -186,8 +192,7 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   run.focus(box);
   run.xdotool("key n");
   ends_with_status_0_and_writes_nothing();
-  const std::vector<std::string> lines = run.output_lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "continued"), 1);
+  EXPECT_EQ(count_of("continued"), 1);
 }
 
 TEST_F(Probe, ExhaustedMemoryShowsTheCriticalBoxAndEnds) {
