@@ -32,7 +32,9 @@ std::string png(unsigned width, unsigned height, uint32_t colour) {
 }
 
 constexpr uint32_t red = 0xFF0000u;
-const std::string cave_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
+// The bundle as a person may have written it, and as the save writes it again.
+const std::string cave_bundle = "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
+const std::string saved_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
 
 std::map<std::string, std::string> cave_files() {
   return {{"cave.zelk", cave_bundle},
@@ -131,7 +133,7 @@ TEST_F(DialoguesE2E, SaveWritesBothFilesAndLoadBringsTheOffsetsBack) {
   key("Return");
   ASSERT_TRUE(e2e::wait_until([&] { return tile_file("cave.ofst") == saved_offsets; }))
       << tile_file("cave.ofst");
-  EXPECT_EQ(tile_file("cave.zelk"), cave_bundle);
+  EXPECT_EQ(tile_file("cave.zelk"), saved_bundle);
 
   // Back to cell (1, 1), put it on its anchor, and read the files again.
   key("Left");
