@@ -85,5 +85,5 @@ void ring_x_bell();
 // The box window: opened over the main window when asked for, closed once answered.
 void update_box_window(int main_width, int main_height);
 bool box_window_up();
-// Answers the box that is asked for, if any (the main window was closed: No).
-void answer_box(bool answer);
+// Answers the box that waits, shown or not yet (the main window was closed: No).
+void answer_box(bool yes);

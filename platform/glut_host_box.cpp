@@ -96,25 +96,47 @@ void draw_box() {
   glutSwapBuffers();
 }
 
+// Answers the box with this serial if it still waits; 0 answers whichever box waits.
+void answer(unsigned serial, bool yes) {
+  GlutHost& h = glut_host();
+  {
+    std::lock_guard guard(h.lock);
+    if (!h.box.open || h.box.answered || (serial != 0 && h.box.serial != serial)) return;
+    h.box.answered = true;
+    h.box.answer = yes;
+  }
+  h.box_answered.notify_all();
+}
+
 void box_key(unsigned char key, int, int) {
   if (shown_one_button) {
-    if (key == 13 || key == 27 || key == ' ') answer_box(true);
+    if (key == 13 || key == 27 || key == ' ') answer(shown_serial, true);
     return;
   }
-  if (key == 'y' || key == 'Y' || key == 13) answer_box(true);
-  if (key == 'n' || key == 'N' || key == 27) answer_box(false);
+  if (key == 'y' || key == 'Y' || key == 13) answer(shown_serial, true);
+  if (key == 'n' || key == 'N' || key == 27) answer(shown_serial, false);
 }
 
 void box_click(int button, int state, int x, int y) {
   if (button != GLUT_LEFT_BUTTON || state != GLUT_UP) return;
   for (const Button& b : layout.buttons)
     if (x >= b.x && x < b.x + button_width && y >= b.y && y < b.y + button_height)
-      answer_box(b.answer);
+      answer(shown_serial, b.answer);
 }
 
+// The box window closed from outside (a window manager's close button): No, or OK.
 void box_closed() {
   box_window = 0;
-  answer_box(shown_one_button);
+  answer(shown_serial, shown_one_button);
+}
+
+void close_box() {
+  // FreeGLUT calls the close callback of a window it destroys: detach it first, as this
+  // close is ours and answers nothing.
+  glutSetWindow(box_window);
+  glutCloseFunc(nullptr);
+  glutDestroyWindow(box_window);
+  box_window = 0;
 }
 
 void open_box(const BoxRequest& box, int main_width, int main_height) {
@@ -141,22 +163,10 @@ void update_box_window(int main_width, int main_height) {
   GlutHost& h = glut_host();
   std::lock_guard guard(h.lock);
   const bool wanted = h.box.open && !h.box.answered;
-  if (box_window != 0 && (!wanted || h.box.serial != shown_serial)) {
-    glutDestroyWindow(box_window);
-    box_window = 0;
-  }
+  if (box_window != 0 && (!wanted || h.box.serial != shown_serial)) close_box();
   if (wanted && box_window == 0 && h.box.serial != shown_serial) open_box(h.box, main_width, main_height);
 }
 
 bool box_window_up() { return box_window != 0; }
 
-void answer_box(bool answer) {
-  GlutHost& h = glut_host();
-  {
-    std::lock_guard guard(h.lock);
-    if (!h.box.open || h.box.answered) return;
-    h.box.answered = true;
-    h.box.answer = answer;
-  }
-  h.box_answered.notify_all();
-}
+void answer_box(bool yes) { answer(0, yes); }

@@ -1,6 +1,6 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
-// every mouse event; "e" raises an error into the box, "t" reads a typed answer and "m"
+// every mouse event; "e" raises two errors into boxes, "t" reads a typed answer and "m"
 // asks for more memory than there is.
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +58,9 @@ void take_key() {
   if (key.empty()) return;
   report(key_line(key));
   if (key == "e") {
+    // Two failing steps in a row: the second box follows the first at once.
     STEP(raise_error(error_file_not_found));
+    STEP(raise_error(error_input_past_end_of_file));
     report("continued");
   }
   if (key == "t") STEP(read_typed_answer());

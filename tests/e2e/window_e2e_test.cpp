@@ -180,6 +180,10 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   run.xdotool("key a mousemove --window " + std::to_string(window) + " 5 5 click 1");
   run.focus(box);
   run.xdotool("key y");
+  // The second failing step's box, answered by a click on Yes (the box is 256 x 120 here).
+  box = run.find_window("Unhandled Error #62");
+  ASSERT_NE(box, 0u);
+  run.xdotool("mousemove --window " + std::to_string(box) + " 80 90 click 1");
   ASSERT_TRUE(wait_for_line("continued"));
   run.focus(window);
   run.xdotool("key b");
