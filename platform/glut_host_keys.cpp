@@ -54,6 +54,11 @@ void track_held(XKeyEvent& event, bool down) {
   if (const int code = held_code(XLookupKeysym(&event, 0))) set_key_held(code, down);
 }
 
+// Keys released while another window has the focus send no release here: forget them.
+void release_held_keys() {
+  for (KeySym symbol : {XK_Alt_L, XK_Left, XK_Up, XK_Right, XK_Down}) set_key_held(held_code(symbol), false);
+}
+
 int modifiers_of(unsigned state) {
   return ((state & ShiftMask) ? mod_shift : 0) | ((state & ControlMask) ? mod_ctrl : 0) |
          ((state & Mod1Mask) ? mod_alt : 0);
@@ -107,7 +112,7 @@ void open_key_connection(unsigned long window) {
   key_display = XOpenDisplay(nullptr);
   if (key_display == nullptr) return;
   // X lets several clients take the key events of one window; FreeGLUT keeps its own.
-  XSelectInput(key_display, window, KeyPressMask | KeyReleaseMask);
+  XSelectInput(key_display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
   XFlush(key_display);
 }
 
@@ -117,6 +122,7 @@ void poll_key_connection(bool box_up) {
   while (XPending(key_display) > 0) {
     XEvent event;
     XNextEvent(key_display, &event);
+    if (event.type == FocusOut) release_held_keys();
     if (event.type != KeyPress && event.type != KeyRelease) continue;
     // Held keys follow the keyboard always; presses made while a box is up are dropped.
     track_held(event.xkey, event.type == KeyPress);
