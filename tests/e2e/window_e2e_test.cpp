@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "harness.h"
 #include "probe_frame.h"
 
@@ -172,10 +173,27 @@ TEST_F(Probe, ADragArrivesAsMouseEventsWithTheButtonsAfterEach) {
   EXPECT_TRUE(e2e::wait_until([&] { return count_of("mouse 10 20 0 0 0") == 4; }));
 }
 
+// True when the text stands in the box at that pixel in our font, black on the box's grey.
+bool box_shows(const Screenshot& s, int left, int top, const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    for (int row = 0; row < 16; ++row)
+      for (int bit = 0; bit < 8; ++bit) {
+        const bool ink = font_8x16[static_cast<unsigned char>(text[i])][row] & (0x80 >> bit);
+        if (s.at(left + int(i) * 8 + bit, top + row) != (ink ? 0x000000u : 0xD4D0C8u)) return false;
+      }
+  return true;
+}
+
 TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   run.xdotool("key e");
   unsigned long box = run.find_window("Unhandled Error #53");
   ASSERT_NE(box, 0u);
+  // Its three lines from 16 pixels in: "Line: <step> (in main module)", the message, the question.
+  Screenshot shot;
+  EXPECT_TRUE(run.wait_for_screen(box, [](const Screenshot& s) {
+    return s.width >= 256 && box_shows(s, 16, 16, "Line: ") && box_shows(s, 16, 32, "File not found") &&
+           box_shows(s, 16, 48, "Continue?");
+  }, shot));
   // While the box is up, keys and clicks in the main window reach no queue.
   run.xdotool("key a mousemove --window " + std::to_string(window) + " 5 5 click 1");
   run.focus(box);
