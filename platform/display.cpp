@@ -32,7 +32,7 @@ void display_frame() {
     auto_display = false;
     return;
   }
-  show_screen();
+  if (Image* screen = screen_image()) host().hand_over_frame(*screen);
 }
 
 void set_auto_display(bool on) {

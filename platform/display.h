@@ -6,7 +6,8 @@
 
 void set_window_title(const std::string& title);
 // The first call ends the automatic display after showing the screen once more;
-// every later call hands a copy of the screen to the display and returns at once.
+// every later call hands the screen's frame to the display and returns at once; what the
+// screen holds afterwards is for the next pass to clear.
 void display_frame();
 // Turns the automatic display on or off (on at start and while a typed answer is awaited).
 void set_auto_display(bool on);

@@ -1,6 +1,8 @@
 // Colours, the blending rule, clearing the screen and filled boxes.
 #include "draw.h"
 
+#include <cwchar>
+
 #include <algorithm>
 
 #include "console.h"
@@ -37,7 +39,10 @@ void clear_screen() {
   if (error_pending()) return;
   Image* screen = screen_image();
   if (screen == nullptr) return;
-  std::fill(screen->pixels.begin(), screen->pixels.end(), 0xFF000000u);
+  // wchar_t is 32 bits here, and the C library's wide fill is its fastest fill of a pattern.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(0xFF000000u),
+               screen->pixels.size());
   locate_cursor(1, 1);
 }
 

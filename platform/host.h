@@ -13,6 +13,10 @@ class Host {
   virtual ~Host() = default;
   // Hands a finished frame to the display; the host copies what it keeps.
   virtual void present_frame(const Image& frame) = 0;
+  // Takes a finished frame over for the display. The editor clears the screen after every
+  // hand-over, so a host may exchange the frame's pixels with a buffer of its own (of the
+  // same size) instead of copying them.
+  virtual void hand_over_frame(Image& frame) { present_frame(frame); }
   virtual void set_title(const std::string& title) = 0;
   // The system-modal Yes/No box; true for Yes.
   virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;

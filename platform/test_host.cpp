@@ -15,6 +15,18 @@ void TestHost::present_frame(const Image& frame) {
   if (on_present) on_present(frame);
 }
 
+// Takes the pixels over as a host that does not copy would, so tests see what that leaves.
+void TestHost::hand_over_frame(Image& frame) {
+  const bool same_size = last_frame.width == frame.width && last_frame.height == frame.height;
+  if (!keep_last_frame || !same_size) {
+    present_frame(frame);
+    return;
+  }
+  ++frames_presented;
+  last_frame.pixels.swap(frame.pixels);
+  if (on_present) on_present(last_frame);
+}
+
 void TestHost::set_title(const std::string& t) { title = t; }
 
 bool TestHost::ask_yes_no(const std::string& t, const std::string& text) {

@@ -21,6 +21,7 @@ class TestHost : public Host {
   };
 
   void present_frame(const Image& frame) override;
+  void hand_over_frame(Image& frame) override;
   void set_title(const std::string& title) override;
   bool ask_yes_no(const std::string& title, const std::string& text) override;
   void tell_critical(const std::string& title, const std::string& text) override;

@@ -21,10 +21,10 @@ namespace {
 constexpr std::size_t screen_bytes = 1280 * 900 * 4;
 constexpr int large_side = 1000;
 
-// Keeps the saved word running and visible in every measured pass.
+// Keeps the saved word running and clearly visible in every measured pass: it starts again
+// (as after another save) once it has faded to a quarter.
 void keep_pixel_word_running(Editor& ed) {
-  ed.banner_saved_timer = 0.5;
-  if (ed.anim_alpha < 64) ed.anim_alpha = 255;
+  if (ed.banner_saved_timer <= 0 || ed.anim_alpha < 64) ed.banner_saved_timer = 1;
 }
 
 void BM_EditingPass(benchmark::State& state) {
