@@ -1,7 +1,7 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
 // every mouse event; "e" raises two errors into boxes, "t" reads a typed answer and "m"
-// asks for more memory than there is.
+// runs out of memory.
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -42,9 +42,12 @@ std::string key_line(const std::string& key) {
   return line;
 }
 
-void* volatile kept;  // keeps the allocation from being left out
-
-void exhaust_memory() { kept = ::operator new(std::size_t(1) << 50); }
+// What operator new does when no memory is left: call the handler that run_program
+// installed. (A real exhaustion is not used: sanitizer builds end the process themselves.)
+void exhaust_memory() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  report("no new handler");
+}
 
 void read_typed_answer() {
   std::string answer;
