@@ -19,6 +19,20 @@ void GlutHost::present_frame(const Image& f) {
   std::lock_guard guard(lock);
   // Same size as the frame before: assign reuses the storage, so a pass allocates nothing.
   frame.assign(f.pixels.begin(), f.pixels.end());
+  frame_taken(f);
+}
+
+void GlutHost::hand_over_frame(Image& f) {
+  std::lock_guard guard(lock);
+  // The screen is cleared after every hand-over, so it may take back any buffer of its size.
+  if (frame.size() == f.pixels.size())
+    frame.swap(f.pixels);
+  else
+    frame.assign(f.pixels.begin(), f.pixels.end());
+  frame_taken(f);
+}
+
+void GlutHost::frame_taken(const Image& f) {
   frame_width = f.width;
   frame_height = f.height;
   ++frame_serial;

@@ -25,6 +25,7 @@ struct BoxRequest {
 class GlutHost : public Host {
  public:
   void present_frame(const Image& frame) override;
+  void hand_over_frame(Image& frame) override;
   void set_title(const std::string& title) override;
   bool ask_yes_no(const std::string& title, const std::string& text) override;
   void tell_critical(const std::string& title, const std::string& text) override;
@@ -49,6 +50,8 @@ class GlutHost : public Host {
 
  private:
   bool show_box(bool one_button, const std::string& title, const std::string& text);
+  // Under the lock: the new frame's size, and a serial the window thread notices.
+  void frame_taken(const Image& frame);
 
   std::condition_variable input_signal;
   unsigned input_serial = 0;
