@@ -15,10 +15,15 @@
 #include "routines.h"
 #include "tile_grid.h"
 
+namespace {
+bool folder_entered = false;
+}
+
+void stay_in_bench_folder() { folder_entered = true; }
+
 void enter_bench_folder() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
+  if (folder_entered) return;
+  folder_entered = true;
   char folder[] = "/tmp/tarnwick-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
   std::filesystem::create_directory("tiles");

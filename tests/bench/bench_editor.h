@@ -9,6 +9,8 @@
 
 // Makes the temporary folder current and writes the pictures (once per process).
 void enter_bench_folder();
+// For a process started inside the folder by the benchmarks: the current folder serves.
+void stay_in_bench_folder();
 // Writes a picture of width x height pixels in a pattern of colours.
 void write_test_picture(const std::string& path, int width, int height);
 // An editor whose screen, grid of one cell, tile and corner picture are set up as after

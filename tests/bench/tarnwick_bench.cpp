@@ -2,9 +2,6 @@
 // one editing-loop pass against clearing and copying the screen once, reading and writing a
 // large bundle against plain buffered I/O of the same bytes, and the peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -99,52 +96,63 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
 };
 
-// Peak resident memory of a child that runs the routine, in KiB.
-template <typename Routine>
-long child_peak_kib(Routine routine) {
-  const pid_t child = fork();
-  if (child == 0) {
-    routine();
-    _exit(0);
+// The memory scenarios, each run in a fresh process of this program so that its peak
+// resident memory is its own: "passes N" runs N passes with a one-cell grid, "grid N" reads
+// a bundle of N x N cells with its offset file.
+void run_memory_scenario(const std::string& scenario, int n) {
+  Editor ed;
+  set_up_editor(ed).keep_last_frame = false;
+  if (scenario == "passes") {
+    for (int pass = 0; pass < n; ++pass) run_pass(ed);
+  } else {
+    ed.bundle_name = "grid" + std::to_string(n);
+    read_bundle_header(ed);
+    read_tile_grid(ed);
+    load_offsets(ed);
   }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
+}
+
+// The high-water mark of this process's resident memory (it starts anew with each program).
+long own_peak_kib() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = -1;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  if (status != nullptr) std::fclose(status);
+  return kib;
+}
+
+long peak_kib_of(const std::string& scenario, int n) {
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string command = program + " --memory " + scenario + " " + std::to_string(n);
+  FILE* child = popen(command.c_str(), "r");
+  long kib = -1;
+  if (child == nullptr || std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  if (child != nullptr) pclose(child);
+  return kib;
 }
 
 void print_memory_figures() {
-  const long after_1000 = child_peak_kib([] {
-    Editor ed;
-    set_up_editor(ed).keep_last_frame = false;
-    for (int pass = 0; pass < 1000; ++pass) run_pass(ed);
-  });
-  const long after_100000 = child_peak_kib([] {
-    Editor ed;
-    set_up_editor(ed).keep_last_frame = false;
-    for (int pass = 0; pass < 100000; ++pass) run_pass(ed);
-  });
+  enter_bench_folder();
   std::printf("peak resident memory: %ld KiB after 1000 passes, %ld KiB after 100000 passes "
               "(tile reloaded every 100th pass)\n",
-              after_1000, after_100000);
+              peak_kib_of("passes", 1000), peak_kib_of("passes", 100000));
   for (int side : {250, 500, 1000}) {
-    const std::string name = "grid" + std::to_string(side);
-    write_large_bundle(name, side, side);
-    const long peak = child_peak_kib([&] {
-      Editor ed;
-      set_up_editor(ed).keep_last_frame = false;
-      ed.bundle_name = name;
-      read_bundle_header(ed);
-      read_tile_grid(ed);
-      load_offsets(ed);
-    });
-    std::printf("peak resident memory with a %d x %d grid: %ld KiB\n", side, side, peak);
+    write_large_bundle("grid" + std::to_string(side), side, side);
+    std::printf("peak resident memory with a %d x %d grid: %ld KiB\n", side, side, peak_kib_of("grid", side));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--memory") {
+    stay_in_bench_folder();
+    run_memory_scenario(argv[2], std::stoi(argv[3]));
+    std::printf("%ld\n", own_peak_kib());
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
