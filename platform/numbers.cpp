@@ -116,7 +116,16 @@ long double val_of_string(const std::string& text) {
     return base == 0 ? 0 : value_in_base(text, pos + 2, base);
   }
   const std::string form = decimal_form(text, pos);
-  return form.empty() ? 0 : std::strtold(form.c_str(), nullptr);
+  if (form.empty()) return 0;
+  // A whole number of up to 18 digits is exact in 64 bits; this is every offset and count.
+  long long whole = 0;
+  const char* first = form.c_str() + (form[0] == '+' ? 1 : 0);
+  const char* last = form.c_str() + form.size();
+  if (last - first <= 18) {
+    const auto [end, error] = std::from_chars(first, last, whole);
+    if (error == std::errc() && end == last) return static_cast<long double>(whole);
+  }
+  return std::strtold(form.c_str(), nullptr);
 }
 
 int16_t int16_of_string(const std::string& text) {

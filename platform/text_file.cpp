@@ -1,6 +1,6 @@
-// Text file number 1. A file read is taken into memory whole when it is opened and read
-// field by field from there; a file written goes to a temporary file beside it, which
-// replaces the old file only when it is closed after every write succeeded.
+// Text file number 1. A file read is taken from the system a window at a time and read field
+// by field; a file written goes to a temporary file beside it, which replaces the old file
+// only when it is closed after every write succeeded.
 #include "text_file.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -18,14 +19,19 @@ namespace {
 
 constexpr char end_of_data_byte = 26;
 constexpr size_t write_buffer_limit = 64 * 1024;
+constexpr size_t read_window_size = 64 * 1024;
 constexpr char temporary_prefix[] = "/.tarnwick-write-";
 
 enum class FileState { closed, reading, writing };
 
+// A file being read, taken from the system a window at a time like any buffered reader.
 struct ReadFile {
-  std::string data;          // the bytes before the first byte 26
+  int fd = -1;
+  std::string window = std::string(read_window_size, '\0');
+  size_t pos = 0;            // the next byte in the window
+  size_t fill = 0;           // the bytes of the window that hold data
+  bool file_done = false;    // the system has given every byte of the file
   bool cut_short = false;    // a byte 26 ended the data before the file's end
-  size_t pos = 0;
   bool end_met = false;      // the reader has looked at the end of the data
 };
 
@@ -99,24 +105,55 @@ int write_all(int fd, const std::string& data) {
   return 0;
 }
 
-// Reads the whole file; 0 or the system's error.
-int read_all(int fd, std::string& data, size_t expected_size) {
-  // Read straight into the text, sized for the whole file; a file that grew meanwhile
-  // is read on in steps.
-  data.resize(std::max<size_t>(expected_size, 4096));
-  size_t filled = 0;
-  for (;;) {
-    if (filled == data.size()) data.resize(data.size() * 2);
-    const ssize_t count = read(fd, data.data() + filled, data.size() - filled);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (count == 0) break;
-    filled += size_t(count);
+// Takes the next window of the file from the system; a byte 26 in it ends the data there.
+// False when the system refused the reading (its error is raised).
+bool refill() {
+  reading.pos = 0;
+  reading.fill = 0;
+  ssize_t count;
+  do {
+    count = read(reading.fd, reading.window.data(), reading.window.size());
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0) {
+    reading.file_done = true;
+    if (count == 0) return true;
+    raise_error(transfer_error(errno));
+    return false;
   }
-  data.resize(filled);
-  return 0;
+  reading.fill = size_t(count);
+  const void* stop = std::memchr(reading.window.data(), end_of_data_byte, reading.fill);
+  if (stop != nullptr) {
+    reading.fill = size_t(static_cast<const char*>(stop) - reading.window.data());
+    reading.cut_short = true;
+  }
+  return true;
+}
+
+// True while a byte of the readable data is left; the next one is then window[pos].
+bool more() {
+  if (reading.pos < reading.fill) return true;
+  if (reading.file_done || reading.cut_short) return false;
+  refill();
+  return reading.pos < reading.fill;
+}
+
+char next_byte() { return reading.window[reading.pos]; }
+
+bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// Appends the bytes up to (not including) the first byte that stop accepts, or to the end of
+// the data; true when such a byte was found (it is then the next byte).
+template <typename Stop>
+bool take_until(std::string& field, Stop stop) {
+  while (more()) {
+    const char* first = reading.window.data() + reading.pos;
+    const char* last = reading.window.data() + reading.fill;
+    const char* found = std::find_if(first, last, stop);
+    field.append(first, found);
+    reading.pos = size_t(found - reading.window.data());
+    if (found != last) return true;
+  }
+  return false;
 }
 
 // Creates a new temporary file in the folder; its name never holds ".zelk", so the bundle
@@ -136,46 +173,50 @@ int create_temporary(const std::string& folder, std::string& name) {
 
 // The end of the data seen right after a line end or at the open counts for end_of_file.
 void look_ahead() {
-  if (reading.pos == reading.data.size()) reading.end_met = true;
+  if (!more()) reading.end_met = true;
 }
 
 // Consumes what ends a field: a comma, or one line end (CR, LF, CR LF or LF CR).
 void consume_field_end() {
-  const std::string& data = reading.data;
-  if (reading.pos == data.size()) {
+  if (!more()) {
     reading.end_met = true;
     return;
   }
-  const char first = data[reading.pos++];
+  const char first = next_byte();
+  ++reading.pos;
   if (first == ',') return;
-  if (reading.pos < data.size() && (data[reading.pos] == '\r' || data[reading.pos] == '\n') &&
-      data[reading.pos] != first)
-    ++reading.pos;
+  if (more() && (next_byte() == '\r' || next_byte() == '\n') && next_byte() != first) ++reading.pos;
   look_ahead();
 }
 
 void read_field(std::string& field) {
-  const std::string& data = reading.data;
-  size_t& pos = reading.pos;
-  while (pos < data.size() && (data[pos] == ' ' || data[pos] == '\t')) ++pos;
-  if (pos == data.size()) {
+  while (more() && (next_byte() == ' ' || next_byte() == '\t')) ++reading.pos;
+  if (!more()) {
     reading.end_met = true;
     field.clear();
     raise_error(error_input_past_end_of_file);
     return;
   }
-  if (data[pos] == '"') {
+  field.clear();
+  if (next_byte() == '"') {
     // A quoted field runs to the next quote; what follows it up to the field's end is dropped.
-    const size_t close = std::min(data.find('"', pos + 1), data.size());
-    field.assign(data, pos + 1, close - pos - 1);
-    pos = std::min(data.find_first_of(",\r\n", close), data.size());
+    ++reading.pos;
+    if (take_until(field, [](char c) { return c == '"'; })) ++reading.pos;
+    std::string dropped;
+    take_until(dropped, ends_field);
   } else {
-    const size_t end = std::min(data.find_first_of(",\r\n", pos), data.size());
-    field.assign(data, pos, end - pos);
+    take_until(field, ends_field);
     field.erase(field.find_last_not_of(" \t") + 1);
-    pos = end;
   }
   consume_field_end();
+}
+
+// Forgets the file being read and gives its descriptor back.
+void forget_reading() {
+  if (reading.fd >= 0) close(reading.fd);
+  reading.fd = -1;
+  reading.pos = reading.fill = 0;
+  reading.file_done = reading.cut_short = reading.end_met = false;
 }
 
 void open_for_reading(const std::string& path) {
@@ -185,27 +226,21 @@ void open_for_reading(const std::string& path) {
     return;
   }
   struct stat status;
-  std::string data;
-  int err = 0;
-  if (fstat(fd, &status) != 0) {
-    err = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    err = EISDIR;
-  } else {
-    err = read_all(fd, data, static_cast<size_t>(status.st_size));
-  }
-  close(fd);
+  const int err = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
   if (err != 0) {
+    close(fd);
     raise_error(transfer_error(err));
     return;
   }
-  const size_t end = data.find(end_of_data_byte);
-  reading = ReadFile{};
-  reading.cut_short = end != std::string::npos;
-  if (reading.cut_short) data.resize(end);
-  reading.data = std::move(data);
-  look_ahead();
+  forget_reading();
+  reading.fd = fd;
+  // A file whose reading the system refuses fails at its open, so it is never read on.
+  if (!refill()) {
+    forget_reading();
+    return;
+  }
   state = FileState::reading;
+  look_ahead();
 }
 
 void open_for_writing(const std::string& path) {
@@ -292,7 +327,7 @@ void close_current(bool keep_written) {
     else drop_writing();
     writing = WriteFile{};
   }
-  reading = ReadFile{};
+  forget_reading();
   state = FileState::closed;
 }
 
@@ -342,7 +377,7 @@ void input_string_from_file(std::string& field) {
 int end_of_file() {
   std::lock_guard lock(guard);
   if (error_pending() || !check_mode(FileState::reading)) return 0;
-  const bool at_end = reading.pos == reading.data.size() && (reading.end_met || !reading.cut_short);
+  const bool at_end = !more() && (reading.end_met || !reading.cut_short);
   return at_end ? -1 : 0;
 }
 

@@ -159,6 +159,45 @@ TEST_F(TextFileTest, ReadsFieldsAndTellsTheEnd) {
   }
 }
 
+// The reader takes files from the system 64 KiB at a time: every case reads the same when it
+// stands after a long first line that puts the edge of a window at each of its bytes.
+TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
+  constexpr size_t window = 64 * 1024;
+  for (const FieldCase& c : field_cases) {
+    for (size_t into = 0; into <= c.bytes.size(); ++into) {
+      SCOPED_TRACE(c.name + ", window edge " + std::to_string(into) + " bytes into the case");
+      const std::string first_line(window - into - 2, 'p');
+      put(path("in.txt"), first_line + "\r\n" + c.bytes);
+      open_file(path("in.txt"), FileMode::input);
+      std::string field;
+      input_string_from_file(field);
+      ASSERT_EQ(field, first_line);
+      for (const Read& read : c.reads) {
+        EXPECT_EQ(end_of_file(), read.end_before);
+        input_string_from_file(field);
+        EXPECT_EQ(field, read.field);
+        EXPECT_EQ(pending_error(), read.error);
+        reset_error_state();
+      }
+      EXPECT_EQ(end_of_file(), c.end_after);
+      close_file();
+    }
+  }
+}
+
+TEST_F(TextFileTest, ReadsAQuotedFieldLongerThanAWindow) {
+  const std::string long_text(200 * 1024, 'q');
+  put(path("in.txt"), "\"" + long_text + ",\r\n" + long_text + "\" tail,last");
+  open_file(path("in.txt"), FileMode::input);
+  std::string field;
+  input_string_from_file(field);
+  EXPECT_EQ(field, long_text + ",\r\n" + long_text);
+  input_string_from_file(field);
+  EXPECT_EQ(field, "last");
+  EXPECT_EQ(end_of_file(), -1);
+  close_file();
+}
+
 TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   std::string field = "kept";
   input_string_from_file(field);
