@@ -18,16 +18,21 @@ namespace {
 constexpr char quote = '"';
 
 // The line of one cell: the offsets, then the definition with both offsets negated in 16 bits
-// (so -32768 stays -32768).
-std::string offset_line(const Editor& ed, int x, int y) {
+// (so -32768 stays -32768). Built into one text whose memory serves every line.
+const std::string& offset_line(const Editor& ed, int x, int y) {
+  static std::string line;
   const int16_t offset_x = tile_offset(ed.grid, x, y, 1);
   const int16_t offset_y = tile_offset(ed.grid, x, y, 2);
   const int16_t negated_x = wrap16(-static_cast<long long>(offset_x));
   const int16_t negated_y = wrap16(-static_cast<long long>(offset_y));
-  const std::string name = tile_name(ed.grid, x, y);
-  return integer_to_text(offset_x) + "," + integer_to_text(offset_y) + "," + "tilefromtexture " + name +
-         " { file " + quote + "/tiles/" + name + ".png" + quote + " xoffset" + integer_to_text(negated_x) +
-         " yoffset " + integer_to_text(negated_y) + " }";
+  const std::string& name = tile_name(ed.grid, x, y);
+  line.clear();
+  line.append(integer_to_text(offset_x)).append(",").append(integer_to_text(offset_y)).append(",");
+  line.append("tilefromtexture ").append(name).append(" { file ").append(1, quote);
+  line.append("/tiles/").append(name).append(".png").append(1, quote);
+  line.append(" xoffset").append(integer_to_text(negated_x));
+  line.append(" yoffset ").append(integer_to_text(negated_y)).append(" }");
+  return line;
 }
 
 // Visits every cell in cell order, row by row, through the shared positions cell_x and cell_y.

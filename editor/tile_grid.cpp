@@ -38,8 +38,9 @@ void create_grid(TileGrid& grid, int16_t across, int16_t down) {
   }
 }
 
-std::string tile_name(const TileGrid& grid, int x, int y) {
-  if (error_pending()) return "";
+const std::string& tile_name(const TileGrid& grid, int x, int y) {
+  static const std::string nothing;
+  if (error_pending()) return nothing;
   return grid.names[read_index(grid, x, y)];
 }
 

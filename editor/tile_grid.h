@@ -10,7 +10,8 @@
 // Drops the grid and creates one of columns 0..across and rows 0..down, names empty, offsets 0.
 void create_grid(TileGrid& grid, int16_t across, int16_t down);
 
-std::string tile_name(const TileGrid& grid, int x, int y);
+// The name stays valid until the grid changes.
+const std::string& tile_name(const TileGrid& grid, int x, int y);
 void set_tile_name(TileGrid& grid, int x, int y, const std::string& name);
 // Component 1 is the X offset, 2 the Y offset.
 int16_t tile_offset(const TileGrid& grid, int x, int y, int component);

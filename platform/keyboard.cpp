@@ -1,6 +1,7 @@
 // The key queue, the held keys, the pause key and the key table.
 #include "keyboard.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,7 +17,8 @@ constexpr std::size_t key_queue_limit = 15;
 std::mutex key_mutex;
 std::deque<std::string> key_queue;
 std::set<int> held_keys;
-bool paused = false;
+// Set by the window thread, read at every step end of the logic thread without the lock.
+std::atomic<bool> paused{false};
 
 std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
@@ -149,11 +151,7 @@ void post_pause() {
 }
 
 void honour_pause() {
-  auto still_paused = [] {
-    std::lock_guard lock(key_mutex);
-    return paused;
-  };
-  while (still_paused() && !stop_requested()) host().wait_for_input(20);
+  while (paused && !stop_requested()) host().wait_for_input(20);
 }
 
 bool key_waiting() {

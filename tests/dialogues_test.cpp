@@ -202,7 +202,9 @@ TEST_F(DialogueTest, KeysWaitingBehindF2AndF3AreReadAndCursorKeysDropped) {
       post_key_text(key);
     read_keys(ed);
     EXPECT_EQ(ed.bundle_name, "new");
-    if (!c.saved_file.empty()) EXPECT_EQ(read_file(c.saved_file), cave_bundle);
+    if (!c.saved_file.empty()) {
+      EXPECT_EQ(read_file(c.saved_file), cave_bundle);
+    }
   }
   EXPECT_TRUE(host->boxes.empty());
 }
