@@ -205,7 +205,10 @@ void ProgramRun::focus(unsigned long window) const {
   xdotool("windowfocus --sync " + std::to_string(window));
 }
 
-void ProgramRun::xdotool(const std::string& arguments) const { shell("xdotool " + arguments); }
+void ProgramRun::xdotool(const std::string& arguments) const {
+  // A --sync wait of xdotool has no end of its own.
+  shell("timeout " + std::to_string(patience_ms / 1000) + " xdotool " + arguments);
+}
 
 Screenshot ProgramRun::screenshot(unsigned long window) const {
   return read_xwd(shell("xwd -id " + std::to_string(window) + " -silent 2>/dev/null"));

@@ -22,8 +22,12 @@ struct Screenshot {
   uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
+// How long a wait lasts by default before it counts as failed: generous, since waits end as
+// soon as their condition holds, and sanitizer builds on a loaded machine start slowly.
+constexpr int patience_ms = 30000;
+
 // Polls the condition every 10 ms until it holds (true) or the time is up (false).
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = patience_ms);
 
 // Starts the private X server once per test process (auto-repeat off, so a held key gives
 // one press) and points DISPLAY at it. Every other call starts it when needed.
@@ -56,9 +60,9 @@ class ProgramRun {
   std::string folder_contents() const;
 
   // Waits for a window with exactly this title (0 after the timeout).
-  unsigned long find_window(const std::string& title, int timeout_ms = 10000) const;
+  unsigned long find_window(const std::string& title, int timeout_ms = patience_ms) const;
   // Waits until the window has this size; false after the timeout.
-  bool wait_for_size(unsigned long window, int width, int height, int timeout_ms = 5000) const;
+  bool wait_for_size(unsigned long window, int width, int height, int timeout_ms = patience_ms) const;
   // Gives the window the keyboard focus and waits until it has it.
   void focus(unsigned long window) const;
   // Runs xdotool with these arguments, e.g. "key ctrl+2" or "mousemove --window W 10 20".
@@ -67,7 +71,7 @@ class ProgramRun {
   Screenshot screenshot(unsigned long window) const;
   // Takes screenshots until one satisfies the condition; false after the timeout.
   bool wait_for_screen(unsigned long window, const std::function<bool(const Screenshot&)>& condition,
-                       Screenshot& last, int timeout_ms = 5000) const;
+                       Screenshot& last, int timeout_ms = patience_ms) const;
 
   // The lines the program wrote to its standard output so far.
   std::vector<std::string> output_lines() const;
@@ -75,7 +79,7 @@ class ProgramRun {
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
   void close_window(unsigned long window) const;
   // Waits for the program to end: its exit status, or -1 after the timeout or a signal.
-  int wait_for_exit(int timeout_ms = 5000);
+  int wait_for_exit(int timeout_ms = patience_ms);
   // False once the program has ended (its status is then kept for wait_for_exit).
   bool running();
 
