@@ -35,21 +35,6 @@ const std::string& offset_line(const Editor& ed, int x, int y) {
   return line;
 }
 
-// Visits every cell in cell order, row by row, through the shared positions cell_x and cell_y.
-// The loops take their bounds once and count in 32 bits, so a bound of 32767 ends normally.
-template <typename Visit>
-void for_each_cell(Editor& ed, Visit visit) {
-  const int32_t rows = ed.tiles_down;
-  for (int32_t y = 1; y <= rows; ++y) {
-    ed.cell_y = static_cast<int16_t>(y);
-    const int32_t columns = ed.tiles_across;
-    for (int32_t x = 1; x <= columns; ++x) {
-      ed.cell_x = static_cast<int16_t>(x);
-      visit();
-    }
-  }
-}
-
 }  // namespace
 
 std::string offset_file_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".ofst"; }

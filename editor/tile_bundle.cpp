@@ -52,27 +52,15 @@ void read_tile_grid(Editor& ed) {
   // Without an open bundle there is nothing to read: the grid stays as it was.
   if (!file_is_open()) return;
   STEP(create_grid(ed.grid, ed.tiles_across, ed.tiles_down));
-  // The loops count in 32 bits, so a count of 32767 ends after its last cell.
-  const int32_t rows = ed.tiles_down;
-  for (int32_t y = 1; y <= rows; ++y) {
-    ed.cell_y = static_cast<int16_t>(y);
-    const int32_t columns = ed.tiles_across;
-    for (int32_t x = 1; x <= columns; ++x) {
-      ed.cell_x = static_cast<int16_t>(x);
-      STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, "0"));
-      STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 1, 0));
-      STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 2, 0));
-    }
-  }
-  for (int32_t y = 1; y <= rows; ++y) {
-    ed.cell_y = static_cast<int16_t>(y);
-    const int32_t columns = ed.tiles_across;
-    for (int32_t x = 1; x <= columns; ++x) {
-      ed.cell_x = static_cast<int16_t>(x);
-      STEP(input_string_from_file(ed.cell_name));
-      STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, ed.cell_name));
-    }
-  }
+  for_each_cell(ed, [&] {
+    STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, "0"));
+    STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 1, 0));
+    STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 2, 0));
+  });
+  for_each_cell(ed, [&] {
+    STEP(input_string_from_file(ed.cell_name));
+    STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, ed.cell_name));
+  });
   STEP(close_file());
 }
 

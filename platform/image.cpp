@@ -18,6 +18,17 @@ int16_t free_slot() {
   return static_cast<int16_t>(pictures.size() - 1);
 }
 
+// One size of a picture; for a handle that names none, error 258 and 0.
+int picture_size(int16_t handle, int Image::*size) {
+  if (error_pending()) return 0;
+  const Image* image = image_of(handle);
+  if (image == nullptr) {
+    raise_error(error_invalid_handle);
+    return 0;
+  }
+  return image->*size;
+}
+
 }  // namespace
 
 int16_t adopt_image(Image&& image) {
@@ -51,25 +62,9 @@ Image* image_of(int16_t handle) {
 
 Image* screen_image() { return image_of(screen_handle); }
 
-int image_width(int16_t handle) {
-  if (error_pending()) return 0;
-  const Image* image = image_of(handle);
-  if (image == nullptr) {
-    raise_error(error_invalid_handle);
-    return 0;
-  }
-  return image->width;
-}
+int image_width(int16_t handle) { return picture_size(handle, &Image::width); }
 
-int image_height(int16_t handle) {
-  if (error_pending()) return 0;
-  const Image* image = image_of(handle);
-  if (image == nullptr) {
-    raise_error(error_invalid_handle);
-    return 0;
-  }
-  return image->height;
-}
+int image_height(int16_t handle) { return picture_size(handle, &Image::height); }
 
 void free_image(int16_t handle) {
   if (image_of(handle) == nullptr) return;
