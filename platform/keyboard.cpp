@@ -114,7 +114,7 @@ std::string key_text(Key key, char character, int modifiers, char unshifted) {
     const int code = alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.alone;
     return scan(code);
   }
-  return "";  // modifiers alone, pause and break queue nothing
+  return "";  // every special key has its row above
 }
 
 std::string inkey_string() {

@@ -16,12 +16,10 @@ enum class Key {
   left, up, right, down,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   home, end, page_up, page_down, insert, del,
-  shift, ctrl, alt_left, alt_right,
-  pause, break_key,
 };
 enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 
-// The text a press queues, or the empty text when it queues nothing (a modifier alone,
+// The text a press queues, or the empty text when it queues nothing (such as
 // Alt with Esc or space, ...). Alt outranks Ctrl and Ctrl outranks Shift. For a character
 // key, character is what the key types with the modifiers held (Shift applied by the
 // keyboard layout) and unshifted what it types alone (0 when the host cannot tell them

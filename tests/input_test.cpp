@@ -141,7 +141,6 @@ TEST_F(InputTest, APassWithoutAKeyDrawsTheStatusPanel) {
       [] {},
       [] { post_key_press(Key::character, 27, mod_alt); },   // Alt with Esc queues nothing
       [] { post_key_press(Key::character, ' ', mod_alt); },  // nor Alt with space
-      [] { post_key_press(Key::alt_left, 0, mod_alt); },     // nor a modifier alone
   };
   for (const auto& press : no_key) {
     press();

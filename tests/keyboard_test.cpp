@@ -76,13 +76,6 @@ TEST(KeyTable, LettersAndOtherDigitsTypeWhatTheLayoutGives) {
   EXPECT_EQ(key_text(Key::character, 1, mod_ctrl), byte(1));
 }
 
-TEST(KeyTable, ModifiersAndPauseAloneQueueNothing) {
-  install_test_host();
-  for (Key key : {Key::shift, Key::ctrl, Key::alt_left, Key::alt_right, Key::pause, Key::break_key})
-    for (int modifiers : {0, int(mod_shift), int(mod_ctrl), int(mod_alt)}) post_key_press(key, 0, modifiers);
-  EXPECT_FALSE(key_waiting());
-}
-
 TEST(KeyQueue, HoldsFifteenPressesOldestFirstAndDropsTheRest) {
   install_test_host();
   for (char c = 'a'; c < 'a' + 20; ++c) post_key_press(Key::character, c, 0);
