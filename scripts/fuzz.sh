@@ -8,11 +8,12 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTARNWICK_FUZZ=ON -DCMAKE_BUILD_T
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in field_reader numbers bundle_read offset_reader image_load; do
+targets=(field_reader numbers bundle_read offset_reader image_load)
+for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   cp -r tests/fuzz/corpus/$target/. "$work/$target/" 2>/dev/null || true
   echo "fuzzing $target for ${seconds}s"
   build-fuzz/tests/fuzz/${target}_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=0 "$work/$target" 2>"$work/$target.log" || { tail -50 "$work/$target.log"; exit 1; }
 done
-echo "fuzzing: all targets ran clean"
+echo "fuzzing: ${#targets[@]} passed, 0 failed"
