@@ -139,7 +139,8 @@ bool more() {
 
 char next_byte() { return reading.window[reading.pos]; }
 
-bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+// A lambda, not a function, so that the scans inline it.
+constexpr auto ends_field = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
 
 // Appends the bytes up to (not including) the first byte that stop accepts, or to the end of
 // the data; true when such a byte was found (it is then the next byte).
