@@ -25,6 +25,7 @@ void enter_program_folder() {
 void run_program(int argc, char** argv, void (*program)()) {
   enter_program_folder();
   std::set_new_handler([] { out_of_memory(); });
+  install_stop_signals();
   set_host(&glut_host());
   open_main_window(argc, argv);
   std::thread([program] {
