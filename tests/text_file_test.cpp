@@ -139,21 +139,26 @@ const std::vector<FieldCase> field_cases = {
      {{0, "TILEDATA_START", 0}, {0, "1", 0}}, -1},
 };
 
+// Reads the case's fields from the open file, each after its end-of-file test.
+void expect_reads(const FieldCase& c) {
+  for (const Read& read : c.reads) {
+    EXPECT_EQ(end_of_file(), read.end_before);
+    std::string field = "old";
+    input_string_from_file(field);
+    EXPECT_EQ(field, read.field);
+    EXPECT_EQ(pending_error(), read.error);
+    reset_error_state();
+  }
+  EXPECT_EQ(end_of_file(), c.end_after);
+}
+
 TEST_F(TextFileTest, ReadsFieldsAndTellsTheEnd) {
   for (const FieldCase& c : field_cases) {
     SCOPED_TRACE(c.name);
     put(path("in.txt"), c.bytes);
     open_file(path("in.txt"), FileMode::input);
     ASSERT_EQ(pending_error(), 0);
-    for (const Read& read : c.reads) {
-      EXPECT_EQ(end_of_file(), read.end_before);
-      std::string field = "old";
-      input_string_from_file(field);
-      EXPECT_EQ(field, read.field);
-      EXPECT_EQ(pending_error(), read.error);
-      reset_error_state();
-    }
-    EXPECT_EQ(end_of_file(), c.end_after);
+    expect_reads(c);
     close_file();
     EXPECT_FALSE(file_is_open());
   }
@@ -172,14 +177,7 @@ TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
       std::string field;
       input_string_from_file(field);
       ASSERT_EQ(field, first_line);
-      for (const Read& read : c.reads) {
-        EXPECT_EQ(end_of_file(), read.end_before);
-        input_string_from_file(field);
-        EXPECT_EQ(field, read.field);
-        EXPECT_EQ(pending_error(), read.error);
-        reset_error_state();
-      }
-      EXPECT_EQ(end_of_file(), c.end_after);
+      expect_reads(c);
       close_file();
     }
   }

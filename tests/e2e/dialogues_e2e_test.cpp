@@ -2,34 +2,21 @@
 // writes both files byte for byte, F3 reads them back and the tile stands where its offsets
 // say, and a name at F3 that names no bundle ends the dialogue without a report.
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
-#include "font.h"
+#include "editor_checks.h"
 #include "harness.h"
 
 namespace {
 
+using e2e::png;
 using e2e::ProgramRun;
 using e2e::Screenshot;
-
-// A picture of width x height pixels of one opaque colour (0xRRGGBB), as PNG bytes.
-std::string png(unsigned width, unsigned height, uint32_t colour) {
-  std::vector<unsigned char> rgba;
-  for (unsigned i = 0; i < width * height; ++i)
-    rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                             static_cast<unsigned char>(colour), 255});
-  unsigned char* bytes = nullptr;
-  std::size_t size = 0;
-  lodepng_encode32(&bytes, &size, rgba.data(), width, height);
-  std::string file(reinterpret_cast<char*>(bytes), size);
-  free(bytes);
-  return file;
-}
+using e2e::shows;
 
 constexpr uint32_t red = 0xFF0000u;
 // The bundle as a person may have written it, and as the save writes it again.
@@ -41,20 +28,6 @@ std::map<std::string, std::string> cave_files() {
           {"red.png", png(4, 4, red)},
           {"blue.png", png(4, 4, 0x0000FFu)},
           {"../writetile.png", png(2, 2, 0x00FF00u)}};
-}
-
-// True when the text stands in the cells from (row, column) on: every glyph pixel lit,
-// every other pixel of the cell black, whatever the colour.
-bool shows(const Screenshot& s, int row, int column, const std::string& text) {
-  if (s.width != 1280 || s.height != 900) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x) {
-        const bool set = font_8x16[static_cast<unsigned char>(text[i])][y] & (0x80 >> x);
-        const uint32_t p = s.at((column - 1 + static_cast<int>(i)) * 8 + x, (row - 1) * 16 + y);
-        if (set != (p != 0)) return false;
-      }
-  return true;
 }
 
 class DialoguesE2E : public ::testing::Test {

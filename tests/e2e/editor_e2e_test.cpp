@@ -2,7 +2,6 @@
 // bringing the prompt back, the tile placed by its header corrections, digit 6 moving it,
 // space changing the mode, Esc ending the run with nothing written; and the sample tiles.
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,47 +10,21 @@
 #include <sstream>
 #include <string>
 
-#include "font.h"
+#include "editor_checks.h"
 #include "harness.h"
 
 namespace {
 
+using e2e::png;
 using e2e::ProgramRun;
 using e2e::Screenshot;
+using e2e::shows;
 
 constexpr uint32_t red = 0xFF0000u, black = 0;
-
-// A picture of width x height pixels of one opaque colour (0xRRGGBB), as PNG bytes.
-std::string png(unsigned width, unsigned height, uint32_t colour) {
-  std::vector<unsigned char> rgba;
-  for (unsigned i = 0; i < width * height; ++i)
-    rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                             static_cast<unsigned char>(colour), 255});
-  unsigned char* bytes = nullptr;
-  std::size_t size = 0;
-  lodepng_encode32(&bytes, &size, rgba.data(), width, height);
-  std::string file(reinterpret_cast<char*>(bytes), size);
-  free(bytes);
-  return file;
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// True when the text stands in the cells from (row, column) on: every glyph pixel lit,
-// every other pixel of the cell black, whatever the colour.
-bool shows(const Screenshot& s, int row, int column, const std::string& text) {
-  if (s.width != 1280 || s.height != 900) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x) {
-        const bool set = font_8x16[static_cast<unsigned char>(text[i])][y] & (0x80 >> x);
-        const uint32_t p = s.at((column - 1 + static_cast<int>(i)) * 8 + x, (row - 1) * 16 + y);
-        if (set != (p != 0)) return false;
-      }
-  return true;
 }
 
 // True when the red tile covers exactly columns left to right and rows top to bottom: its

@@ -1,0 +1,38 @@
+// Shared checks of the tool's end-to-end tests.
+#include "editor_checks.h"
+
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "font.h"
+
+namespace e2e {
+
+std::string png(unsigned width, unsigned height, uint32_t colour) {
+  std::vector<unsigned char> rgba;
+  for (unsigned i = 0; i < width * height; ++i)
+    rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                             static_cast<unsigned char>(colour), 255});
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  lodepng_encode32(&bytes, &size, rgba.data(), width, height);
+  std::string file(reinterpret_cast<char*>(bytes), size);
+  std::free(bytes);
+  return file;
+}
+
+bool shows(const Screenshot& s, int row, int column, const std::string& text) {
+  if (s.width != 1280 || s.height != 900) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool set = font_8x16[static_cast<unsigned char>(text[i])][y] & (0x80 >> x);
+        const uint32_t p = s.at((column - 1 + static_cast<int>(i)) * 8 + x, (row - 1) * 16 + y);
+        if (set != (p != 0)) return false;
+      }
+  return true;
+}
+
+}  // namespace e2e

@@ -1,0 +1,19 @@
+// What the end-to-end tests of the tool itself share: tile pictures made on the spot and the
+// test whether a text stands in the window's character cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+
+// A picture of width x height pixels of one opaque colour (0xRRGGBB), as PNG bytes.
+std::string png(unsigned width, unsigned height, uint32_t colour);
+
+// True when the text stands in the cells from (row, column) on: every glyph pixel lit,
+// every other pixel of the cell black, whatever the colour.
+bool shows(const Screenshot& s, int row, int column, const std::string& text);
+
+}  // namespace e2e
