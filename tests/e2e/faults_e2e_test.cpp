@@ -1,0 +1,243 @@
+// The tool meeting faults from outside: the window closed at the prompt and in the save and
+// load dialogues, a stop signal and a kill in the middle of a large save, and a disk that
+// fills up during a save. The old files stay whole and no temporary file is left or listed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor_checks.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ProgramRun;
+using e2e::Screenshot;
+using e2e::shows;
+
+constexpr char temporary_prefix[] = ".tarnwick-write-";
+
+// A bundle of across x down cells named t, written the way a save writes it, with its offset
+// file of every offset 0: a save that runs to its end gives the same bytes again, so whatever
+// a fault meets, each file must read exactly as before.
+std::map<std::string, std::string> plain_bundle(const std::string& name, int across, int down) {
+  std::string row = "t";
+  for (int x = 2; x <= across; ++x) row += ",t";
+  std::string bundle = "TILEDATA_START\r\n0,0,0,0," + std::to_string(across) + "," + std::to_string(down) + "\r\n";
+  for (int y = 1; y <= down; ++y) bundle += row + "\r\n";
+  const std::string line = " 0, 0,tilefromtexture t { file \"/tiles/t.png\" xoffset 0 yoffset  0 }\r\n";
+  std::string offsets;
+  offsets.reserve(line.size() * across * down);
+  for (int i = 0; i < across * down; ++i) offsets += line;
+  return {{name + ".zelk", bundle},
+          {name + ".ofst", offsets},
+          {"t.png", e2e::png(4, 4, 0xFF0000u)},
+          {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
+}
+
+// A bundle as a person wrote it, which any save would rewrite.
+std::map<std::string, std::string> handwritten_bundle() {
+  return {{"cave.zelk", "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n"},
+          {"cave.ofst", " 7, 8,kept as written\r\n 9,10,kept as written\r\n"},
+          {"red.png", e2e::png(4, 4, 0xFF0000u)},
+          {"blue.png", e2e::png(4, 4, 0x0000FFu)},
+          {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The tiles folder's files with their contents.
+std::map<std::string, std::string> tiles_folder(const ProgramRun& run) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(run.folder() + "/tiles"))
+    files[entry.path().filename().string()] = read_file(entry.path().string());
+  return files;
+}
+
+std::vector<std::string> temporary_files(const ProgramRun& run) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run.folder() + "/tiles"))
+    if (entry.path().filename().string().rfind(temporary_prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The process running the program file of this run, found by its executable.
+pid_t program_pid(const ProgramRun& run) {
+  const fs::path program = fs::path(run.folder()) / "tarnwick";
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code failed;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", failed);
+    if (!failed && exe == program) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  }
+  return -1;
+}
+
+class FaultsE2E : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  void start(const std::map<std::string, std::string>& tile_files) {
+    run = std::make_unique<ProgramRun>(TW_TARNWICK, tile_files);
+    files_at_start = tile_files;
+    files_at_start.erase("../writetile.png");
+    window = run->find_window("Tarnwick");
+    ASSERT_NE(window, 0u) << "no window titled Tarnwick";
+    run->focus(window);
+  }
+  bool wait_for(const std::function<bool(const Screenshot&)>& condition) {
+    Screenshot last;
+    return run->wait_for_screen(window, condition, last);
+  }
+  bool wait_for_prompt(const std::string& first_bundle) {
+    return wait_for([&](const Screenshot& s) {
+      return shows(s, 13, 1, first_bundle) && shows(s, 14, 1, "Operate on file?: ");
+    });
+  }
+  void open_bundle(const std::string& name) {
+    ASSERT_TRUE(wait_for_prompt(name + ".zelk")) << "no prompt";
+    run->xdotool("type " + name);
+    run->xdotool("key Return");
+    ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 1, 1, "OFFSET:    X    |    Y"); }))
+        << "no status panel";
+  }
+  // The dialogue's message, "(q to cancel)" and the prompt, in some row below the bundle list.
+  bool wait_for_dialogue(const std::string& message) {
+    return wait_for([&](const Screenshot& s) {
+      for (int row = 10; row + 2 <= 55; ++row)
+        if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
+          return true;
+      return false;
+    });
+  }
+  void expect_tiles_as_at_start() {
+    const auto now = tiles_folder(*run);
+    EXPECT_EQ(now.size(), files_at_start.size()) << run->folder_contents();
+    for (const auto& [name, contents] : files_at_start) {
+      const auto found = now.find(name);
+      ASSERT_NE(found, now.end()) << name << " is gone";
+      EXPECT_TRUE(found->second == contents) << name << " changed: " << found->second.size() << " bytes, "
+                                             << contents.size() << " before";
+    }
+  }
+
+  std::unique_ptr<ProgramRun> run;
+  std::map<std::string, std::string> files_at_start;
+  unsigned long window = 0;
+};
+
+TEST_F(FaultsE2E, ClosingTheWindowAtThePromptEndsAndWritesNothing) {
+  start(handwritten_bundle());
+  ASSERT_TRUE(wait_for_prompt("cave.zelk"));
+  const std::string contents = run->folder_contents();
+  run->close_window(window);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+  EXPECT_EQ(run->folder_contents(), contents);
+  expect_tiles_as_at_start();
+}
+
+TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
+  struct Case {
+    const char* key;
+    const char* message;
+    const char* typed;  // part of an answer, never finished
+  };
+  const std::vector<Case> cases = {
+      {"F2", "SAVE FILE  ... leave empty to keep using cave", "cave"},
+      {"F3", "LOAD FILE  ... leave empty to reload cave", "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    start(handwritten_bundle());
+    open_bundle("cave");
+    run->xdotool(std::string("key ") + c.key);
+    ASSERT_TRUE(wait_for_dialogue(c.message));
+    run->xdotool(std::string("type ") + c.typed);
+    run->close_window(window);
+    EXPECT_EQ(run->wait_for_exit(), 0);
+    expect_tiles_as_at_start();
+  }
+}
+
+// F2 on a bundle of 1000 x 1000 cells, whose save runs long enough to be met while a
+// temporary file is being written.
+class LargeSave : public FaultsE2E {
+ protected:
+  void start_save() {
+    start(plain_bundle("big", 1000, 1000));
+    open_bundle("big");
+    run->xdotool("key F2");
+    ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
+    program = program_pid(*run);
+    ASSERT_GT(program, 0);
+    run->xdotool("key Return");
+    ASSERT_TRUE(e2e::wait_until([&] { return !temporary_files(*run).empty(); })) << "no save in progress";
+  }
+  pid_t program = -1;
+};
+
+TEST_F(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
+  start_save();
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+  EXPECT_TRUE(temporary_files(*run).empty());
+  expect_tiles_as_at_start();
+}
+
+TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
+  start_save();
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  EXPECT_EQ(run->wait_for_exit(), -1);  // ended by the signal
+  auto left = tiles_folder(*run);
+  for (const std::string& name : temporary_files(*run)) {
+    files_at_start[name] = left[name];
+    EXPECT_EQ(name.find(".zelk"), std::string::npos) << name;
+  }
+  expect_tiles_as_at_start();
+
+  // The same tiles folder again: the list holds the bundle alone, the prompt right below it.
+  left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
+  start(left);
+  EXPECT_TRUE(wait_for_prompt("big.zelk"));
+  run->close_window(window);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+}
+
+// A size limit on the running program makes the offset file meet a full disk; the signal of
+// that limit is ignored (inherited from here), so the write fails as on a full disk.
+TEST_F(FaultsE2E, AFullDiskDuringASaveIsReportedAndKeepsTheOldFiles) {
+  signal(SIGXFSZ, SIG_IGN);
+  start(plain_bundle("full", 40, 40));
+  open_bundle("full");
+  const pid_t program = program_pid(*run);
+  ASSERT_GT(program, 0);
+  const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
+  ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
+  run->xdotool("key F2");
+  ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using full"));
+  run->xdotool("key Return");
+  const unsigned long box = run->find_window("Unhandled Error #75");
+  ASSERT_NE(box, 0u) << "no report of the full disk";
+  run->focus(box);
+  run->xdotool("key y");
+  EXPECT_TRUE(e2e::wait_until([&] { return temporary_files(*run).empty(); })) << "the failed file stays";
+  expect_tiles_as_at_start();
+  run->close_window(window);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace
