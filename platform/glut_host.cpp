@@ -49,8 +49,10 @@ bool GlutHost::show_box(bool one_button, const std::string& t, const std::string
   if (std::this_thread::get_id() == window_thread) return false;
   std::unique_lock guard(lock);
   box = {++box_serial, true, one_button, t, text, false, false};
-  box_answered.wait(guard, [this] { return box.answered; });
-  const bool answer = box.answer;
+  // A stop request from outside the window (a stop signal) answers the box No, as closing
+  // the window does; a signal handler cannot wake this wait, so it looks now and then.
+  while (!box.answered && !stop_requested()) box_answered.wait_for(guard, std::chrono::milliseconds(20));
+  const bool answer = box.answered && box.answer;
   box = {};
   return answer;
 }

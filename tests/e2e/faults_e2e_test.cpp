@@ -218,18 +218,30 @@ TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
 
 // A size limit on the running program makes the offset file meet a full disk; the signal of
 // that limit is ignored (inherited from here), so the write fails as on a full disk.
-TEST_F(FaultsE2E, AFullDiskDuringASaveIsReportedAndKeepsTheOldFiles) {
-  signal(SIGXFSZ, SIG_IGN);
-  start(plain_bundle("full", 40, 40));
-  open_bundle("full");
-  const pid_t program = program_pid(*run);
-  ASSERT_GT(program, 0);
-  const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
-  ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
-  run->xdotool("key F2");
-  ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using full"));
-  run->xdotool("key Return");
-  const unsigned long box = run->find_window("Unhandled Error #75");
+class FullDisk : public FaultsE2E {
+ protected:
+  void SetUp() override { signal(SIGXFSZ, SIG_IGN); }
+  void TearDown() override {
+    signal(SIGXFSZ, SIG_DFL);
+    FaultsE2E::TearDown();
+  }
+  // Saves the bundle under the limit; the box reporting the failed write.
+  unsigned long save_into_full_disk() {
+    start(plain_bundle("full", 40, 40));
+    open_bundle("full");
+    program = program_pid(*run);
+    const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
+    if (program <= 0 || prlimit(program, RLIMIT_FSIZE, &limit, nullptr) != 0) return 0;
+    run->xdotool("key F2");
+    if (!wait_for_dialogue("SAVE FILE  ... leave empty to keep using full")) return 0;
+    run->xdotool("key Return");
+    return run->find_window("Unhandled Error #75");
+  }
+  pid_t program = -1;
+};
+
+TEST_F(FullDisk, TheFailedWriteIsReportedAndTheOldFilesStay) {
+  const unsigned long box = save_into_full_disk();
   ASSERT_NE(box, 0u) << "no report of the full disk";
   run->focus(box);
   run->xdotool("key y");
@@ -237,7 +249,16 @@ TEST_F(FaultsE2E, AFullDiskDuringASaveIsReportedAndKeepsTheOldFiles) {
   expect_tiles_as_at_start();
   run->close_window(window);
   EXPECT_EQ(run->wait_for_exit(), 0);
-  signal(SIGXFSZ, SIG_DFL);
+}
+
+// A box waiting for its answer inside a save ends like the rest of the program on a stop.
+TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
+  ASSERT_NE(save_into_full_disk(), 0u) << "no report of the full disk";
+  ASSERT_FALSE(temporary_files(*run).empty()) << "the file being written is gone too early";
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+  EXPECT_TRUE(temporary_files(*run).empty());
+  expect_tiles_as_at_start();
 }
 
 }  // namespace
