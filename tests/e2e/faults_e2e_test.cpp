@@ -1,6 +1,7 @@
 // The tool meeting faults from outside: the window closed at the prompt and in the save and
 // load dialogues, a stop signal and a kill in the middle of a large save, and a disk that
-// fills up during a save. The old files stay whole and no temporary file is left or listed.
+// fills up during a save, answered or met by a stop signal while its report waits. The old
+// files stay whole and no temporary file is left behind or listed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -140,7 +141,7 @@ class FaultsE2E : public ::testing::Test {
 };
 
 TEST_F(FaultsE2E, ClosingTheWindowAtThePromptEndsAndWritesNothing) {
-  start(handwritten_bundle());
+  ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
   ASSERT_TRUE(wait_for_prompt("cave.zelk"));
   const std::string contents = run->folder_contents();
   run->close_window(window);
@@ -161,8 +162,8 @@ TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    start(handwritten_bundle());
-    open_bundle("cave");
+    ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
+    ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
     run->xdotool(std::string("key ") + c.key);
     ASSERT_TRUE(wait_for_dialogue(c.message));
     run->xdotool(std::string("type ") + c.typed);
@@ -177,8 +178,8 @@ TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
 class LargeSave : public FaultsE2E {
  protected:
   void start_save() {
-    start(plain_bundle("big", 1000, 1000));
-    open_bundle("big");
+    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000)));
+    ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
     run->xdotool("key F2");
     ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
     program = program_pid(*run);
@@ -190,7 +191,7 @@ class LargeSave : public FaultsE2E {
 };
 
 TEST_F(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
-  start_save();
+  ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGTERM), 0);
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
@@ -198,7 +199,7 @@ TEST_F(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
-  start_save();
+  ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGKILL), 0);
   EXPECT_EQ(run->wait_for_exit(), -1);  // ended by the signal
   auto left = tiles_folder(*run);
@@ -210,7 +211,7 @@ TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
 
   // The same tiles folder again: the list holds the bundle alone, the prompt right below it.
   left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
-  start(left);
+  ASSERT_NO_FATAL_FAILURE(start(left));
   EXPECT_TRUE(wait_for_prompt("big.zelk"));
   run->close_window(window);
   EXPECT_EQ(run->wait_for_exit(), 0);
@@ -225,24 +226,26 @@ class FullDisk : public FaultsE2E {
     signal(SIGXFSZ, SIG_DFL);
     FaultsE2E::TearDown();
   }
-  // Saves the bundle under the limit; the box reporting the failed write.
-  unsigned long save_into_full_disk() {
-    start(plain_bundle("full", 40, 40));
-    open_bundle("full");
+  // Saves the bundle under the limit, up to the box that reports the failed write.
+  void save_into_full_disk() {
+    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("full", 40, 40)));
+    ASSERT_NO_FATAL_FAILURE(open_bundle("full"));
     program = program_pid(*run);
+    ASSERT_GT(program, 0);
     const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
-    if (program <= 0 || prlimit(program, RLIMIT_FSIZE, &limit, nullptr) != 0) return 0;
+    ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
     run->xdotool("key F2");
-    if (!wait_for_dialogue("SAVE FILE  ... leave empty to keep using full")) return 0;
+    ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using full"));
     run->xdotool("key Return");
-    return run->find_window("Unhandled Error #75");
+    box = run->find_window("Unhandled Error #75");
+    ASSERT_NE(box, 0u) << "no report of the full disk";
   }
+  unsigned long box = 0;
   pid_t program = -1;
 };
 
 TEST_F(FullDisk, TheFailedWriteIsReportedAndTheOldFilesStay) {
-  const unsigned long box = save_into_full_disk();
-  ASSERT_NE(box, 0u) << "no report of the full disk";
+  ASSERT_NO_FATAL_FAILURE(save_into_full_disk());
   run->focus(box);
   run->xdotool("key y");
   EXPECT_TRUE(e2e::wait_until([&] { return temporary_files(*run).empty(); })) << "the failed file stays";
@@ -253,7 +256,7 @@ TEST_F(FullDisk, TheFailedWriteIsReportedAndTheOldFilesStay) {
 
 // A box waiting for its answer inside a save ends like the rest of the program on a stop.
 TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
-  ASSERT_NE(save_into_full_disk(), 0u) << "no report of the full disk";
+  ASSERT_NO_FATAL_FAILURE(save_into_full_disk());
   ASSERT_FALSE(temporary_files(*run).empty()) << "the file being written is gone too early";
   ASSERT_EQ(kill(program, SIGTERM), 0);
   EXPECT_EQ(run->wait_for_exit(), 0);
