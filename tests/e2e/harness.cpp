@@ -187,10 +187,14 @@ std::string ProgramRun::folder_contents() const {
 
 unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) const {
   // The name is a case-insensitive regular expression: anchor it to match the whole title.
-  const std::string seconds = std::to_string((timeout_ms + 999) / 1000);
-  const std::string found =
-      shell("timeout " + seconds + " xdotool search --sync --name '^" + title + "$' 2>/dev/null");
-  return std::strtoul(found.c_str(), nullptr, 10);
+  // Each search is tried anew until it finds the window: a search whose walk over the
+  // windows meets one that is just going away (a box answered a moment ago) fails.
+  unsigned long window = 0;
+  wait_until([&] {
+    window = std::strtoul(shell("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), nullptr, 10);
+    return window != 0;
+  }, timeout_ms);
+  return window;
 }
 
 bool ProgramRun::wait_for_size(unsigned long window, int width, int height, int timeout_ms) const {
