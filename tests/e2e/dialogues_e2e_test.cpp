@@ -14,6 +14,7 @@
 namespace {
 
 using e2e::png;
+using e2e::no_error_box;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
@@ -72,7 +73,6 @@ class DialoguesE2E : public ::testing::Test {
   }
   void key(const std::string& name) { run.xdotool("key " + name); }
   void drag_pointer(int x, int y) { run.xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y)); }
-  static bool no_error_box() { return e2e::shell("xdotool search --name '^Unhandled Error'").empty(); }
 
   ProgramRun run{TW_TARNWICK, cave_files()};
   unsigned long window = 0;

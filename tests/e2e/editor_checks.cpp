@@ -35,4 +35,6 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
+bool no_error_box() { return shell("xdotool search --name '^Unhandled Error'").empty(); }
+
 }  // namespace e2e

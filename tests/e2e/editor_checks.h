@@ -1,5 +1,5 @@
-// What the end-to-end tests of the tool itself share: tile pictures made on the spot and the
-// test whether a text stands in the window's character cells.
+// What the end-to-end tests of the tool itself share: tile pictures made on the spot, the
+// test whether a text stands in the window's character cells, and the look for error boxes.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,8 @@ std::string png(unsigned width, unsigned height, uint32_t colour);
 // True when the text stands in the cells from (row, column) on: every glyph pixel lit,
 // every other pixel of the cell black, whatever the colour.
 bool shows(const Screenshot& s, int row, int column, const std::string& text);
+
+// True when no error box of the program is up.
+bool no_error_box();
 
 }  // namespace e2e

@@ -16,6 +16,7 @@
 namespace {
 
 using e2e::png;
+using e2e::no_error_box;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
@@ -35,8 +36,6 @@ bool tile_covers(const Screenshot& s, int left, int top, int right, int bottom) 
          s.at(right, bottom) == red && s.at(left - 1, top) == black && s.at(left, top - 1) == black &&
          s.at(right + 1, bottom) == black && s.at(right, bottom + 1) == black;
 }
-
-bool no_error_box() { return e2e::shell("xdotool search --name '^Unhandled Error'").empty(); }
 
 class EditorE2E : public ::testing::Test {
  protected:
