@@ -2,7 +2,6 @@
 // the selection and the pixel-word timers; the keys waiting behind F2 and F3; and the
 // failures of writing and reading as the reports and the files on disk show them.
 #include <gtest/gtest.h>
-#include <lodepng.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -17,7 +16,7 @@
 #include "console.h"
 #include "draw.h"
 #include "errors.h"
-#include "file_fixture.h"
+#include "editor_fixture.h"
 #include "image.h"
 #include "keyboard.h"
 #include "routines.h"
@@ -49,13 +48,10 @@ std::string edited_offsets() {
 const std::string left_key("\0K", 2);
 const std::string f5_key("\0?", 2);
 
-class DialogueTest : public FileFixture {
+class DialogueTest : public EditorFixture {
  protected:
   void SetUp() override {
-    FileFixture::SetUp();
-    set_screen(new_image(1280, 900, 32));
-    reset_console();
-    clear_screen();
+    EditorFixture::SetUp();
     start_with_cave();
     // The line editor waits with an empty queue: typing goes on with as many keys as the
     // queue holds, and once everything is typed the window is closed.
@@ -77,21 +73,8 @@ class DialogueTest : public FileFixture {
     ed.screen_width = 1280;
     ed.screen_height = 900;
     ed.bundle_name = "cave";
-    ed.header_field_1 = "0";
-    ed.header_field_2 = "1";
-    ed.header_field_3 = "0";
-    ed.header_field_4 = "1";
-    ed.header_field_5 = "3";
-    ed.header_field_6 = "2";
-    ed.header_values = {0, 0, 1, 0, 1};
-    ed.tiles_across = 3;
-    ed.tiles_down = 2;
-    create_grid(ed.grid, 3, 2);
-    const char* names[] = {"wall", "wall_top", "door", "floor", "floor", "stairs"};
-    for (int n = 0; n < 6; ++n) {
-      set_tile_name(ed.grid, n % 3 + 1, n / 3 + 1, names[n]);
-      set_tile_offset(ed.grid, n % 3 + 1, n / 3 + 1, 1, static_cast<int16_t>(11 + n));
-    }
+    hold_three_by_two_bundle();
+    for (int n = 0; n < 6; ++n) set_tile_offset(ed.grid, n % 3 + 1, n / 3 + 1, 1, static_cast<int16_t>(11 + n));
     ed.scan_field = "TILEDATA_START";
     ed.cell_name = "stairs";
     ed.selected_x = 1;
@@ -101,11 +84,6 @@ class DialogueTest : public FileFixture {
   // Types the characters of the text, one key each, when the line editor waits for them.
   void type(const std::string& text) {
     for (const char c : text) keys.emplace_back(1, c);
-  }
-
-  static void write_png(const std::string& path, unsigned width, unsigned height) {
-    const std::vector<unsigned char> rgba(std::size_t(width) * height * 4, 255);
-    lodepng_encode32_file(path.c_str(), rgba.data(), width, height);
   }
 
   std::vector<int16_t> offsets(int component) const {
@@ -121,7 +99,6 @@ class DialogueTest : public FileFixture {
     return values;
   }
 
-  Editor ed;
   std::deque<std::string> keys;
 };
 
@@ -189,7 +166,7 @@ TEST_F(DialogueTest, SaveShowsItsLinesBelowTheList) {
 // F2 and F3 taken by the key handling: the keys waiting behind them begin the answer, and
 // cursor and function keys among them are dropped.
 TEST_F(DialogueTest, KeysWaitingBehindF2AndF3AreReadAndCursorKeysDropped) {
-  write_png("tiles/wall.png", 2, 2);
+  write_picture("tiles/wall.png", 2, 2, 0xFFFFFFFFu);
   struct Case {
     std::string key;
     std::string saved_file;

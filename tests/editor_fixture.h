@@ -48,6 +48,21 @@ class EditorFixture : public FileFixture {
       for (int x = 1; x <= across; ++x) set_tile_name(ed.grid, x, y, name);
   }
 
+  // The editor holding the bundle of three columns and two rows that the file tests share:
+  // header texts 0, 1, 0, 1, 3, 2 and the names wall, wall_top, door / floor, floor, stairs.
+  void hold_three_by_two_bundle() {
+    ed.header_field_1 = "0";
+    ed.header_field_2 = "1";
+    ed.header_field_3 = "0";
+    ed.header_field_4 = "1";
+    ed.header_field_5 = "3";
+    ed.header_field_6 = "2";
+    ed.header_values = {0, 0, 1, 0, 1};
+    make_grid(3, 2, "");
+    const char* names[] = {"wall", "wall_top", "door", "floor", "floor", "stairs"};
+    for (int n = 0; n < 6; ++n) set_tile_name(ed.grid, n % 3 + 1, n / 3 + 1, names[n]);
+  }
+
   static uint32_t pixel(int x, int y) {
     const Image& screen = *screen_image();
     return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];

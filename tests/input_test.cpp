@@ -169,6 +169,14 @@ struct MouseEvent {
 
 class MouseTest : public InputTest {
  protected:
+  // A fresh platform and no drag, for the next case of a table.
+  void start_case() {
+    host = &install_test_host();
+    set_screen(new_image(1280, 900, 32));
+    ed.left_button = 0;
+    ed.dragging = 0;
+  }
+
   // Posts the events, then runs one pass that takes them all.
   void pass_with(const std::vector<MouseEvent>& events) {
     for (const MouseEvent& e : events) post_mouse_event(e.x, e.y, e.buttons);
@@ -201,10 +209,7 @@ TEST_F(MouseTest, ClicksAndDrags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host = &install_test_host();
-    set_screen(new_image(1280, 900, 32));
-    ed.left_button = 0;
-    ed.dragging = 0;
+    start_case();
     set_offsets(5, 6);
     for (const auto& events : c.passes) pass_with(events);
     EXPECT_EQ(offset(1), c.offset_x);
@@ -242,10 +247,7 @@ TEST_F(MouseTest, ADialogueDuringADrag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host = &install_test_host();
-    set_screen(new_image(1280, 900, 32));
-    ed.left_button = 0;
-    ed.dragging = 0;
+    start_case();
     pass_with({{700, 400, button_left}});
     post_key_press(Key::f2, 0, 0);
     bool answered = false;

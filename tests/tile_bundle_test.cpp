@@ -78,15 +78,7 @@ const BundleState worked_state{{"0", "1", "0", "1", "3", "2"},
                                {"wall", "wall_top", "door", "floor", "floor", "stairs"}};
 
 TEST_F(TileBundleTest, WritesTheWorkedExampleByteForByte) {
-  ed.header_field_1 = "0";
-  ed.header_field_2 = "1";
-  ed.header_field_3 = "0";
-  ed.header_field_4 = "1";
-  ed.header_field_5 = "3";
-  ed.header_field_6 = "2";
-  make_grid(3, 2, "");
-  const Names names = worked_state.names;
-  for (int i = 0; i < 6; ++i) set_tile_name(ed.grid, i % 3 + 1, i / 3 + 1, names[i]);
+  hold_three_by_two_bundle();
   write_bundle(ed);
   const std::string file = read_file("tiles/cave.zelk");
   EXPECT_EQ(file.size(), 69u);
