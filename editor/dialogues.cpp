@@ -3,18 +3,16 @@
 // bundle file and its offset file. Their text stands over the frame of the pass.
 #include <string>
 
+#include "bundle_paths.h"
 #include "console.h"
 #include "errors.h"
 #include "line_editor.h"
-#include "offset_file.h"
 #include "routines.h"
 #include "text_file.h"
 
 #define STEP_BASE 18000
 
 namespace {
-
-std::string bundle_file_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".zelk"; }
 
 // The first half of both dialogues: lists the bundles, prints the message with the current
 // bundle name and reads the answer into typed_name. False when the answer is the cancel "q";
@@ -51,7 +49,7 @@ void save_bundle(Editor& ed) {
 // then ends there, keeping the header, the grid, its offsets and the selection.
 void load_bundle(Editor& ed) {
   if (!ask_bundle_name(ed, "LOAD FILE  ... leave empty to reload ")) return;
-  if (STEP_TEST(file_exists(bundle_file_path(ed)) == 0)) return;
+  if (STEP_TEST(file_exists(bundle_path(ed)) == 0)) return;
   STEP(ed.banner_config_load_timer = 1);
   STEP(read_bundle_header(ed));
   if (STEP_TEST(!file_is_open())) return;

@@ -1,7 +1,7 @@
 // The offset file: one line per cell of the tile grid, in cell order, holding the raw X and Y
 // offset that loading reads back and a tile definition with the negated offsets that nothing
 // reads. Lines are matched to cells by their position alone.
-#include "offset_file.h"
+#include "bundle_paths.h"
 
 #include <cstdint>
 

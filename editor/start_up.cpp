@@ -2,6 +2,7 @@
 // reading of the bundle and the first tile, then one pass after another without end.
 #include <string>
 
+#include "bundle_paths.h"
 #include "console.h"
 #include "display.h"
 #include "draw.h"
@@ -36,7 +37,7 @@ void start_editor(Editor& ed) {
   fill_bit_pictures(ed);
   read_tile_grid(ed);
   // An existing offset file is not read here: every offset starts at 0.
-  if (STEP_TEST(file_exists("tiles/" + ed.bundle_name + ".ofst") == 0)) save_offsets(ed);
+  if (STEP_TEST(file_exists(offset_file_path(ed)) == 0)) save_offsets(ed);
   load_corner_picture(ed);
   STEP(ed.dragging = 0);
   load_selected_tile(ed);
@@ -50,7 +51,7 @@ void choose_bundle(Editor& ed) {
     list_bundle_files(ed);
     STEP(print_string("Operate on file?: ", false));
     STEP(input_from_keyboard(ed.bundle_name); if (stop_requested()) stop_program());
-  } while (STEP_TEST(file_exists("tiles/" + ed.bundle_name + ".zelk") == 0));
+  } while (STEP_TEST(file_exists(bundle_path(ed)) == 0));
 }
 
 void load_corner_picture(Editor& ed) {

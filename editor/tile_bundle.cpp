@@ -2,6 +2,7 @@
 // back from the header texts and the names the editor holds.
 #include <string>
 
+#include "bundle_paths.h"
 #include "errors.h"
 #include "numbers.h"
 #include "routines.h"
@@ -14,8 +15,6 @@ namespace {
 
 const std::string bundle_marker = "TILEDATA_START";
 
-std::string bundle_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".zelk"; }
-
 // A column or row count below 1 gives no cells in that direction.
 int16_t grid_count(const std::string& text) {
   const int16_t count = int16_of_string(text);
@@ -23,6 +22,8 @@ int16_t grid_count(const std::string& text) {
 }
 
 }  // namespace
+
+std::string bundle_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".zelk"; }
 
 void read_bundle_header(Editor& ed) {
   STEP(open_file(bundle_path(ed), FileMode::input));
