@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -45,6 +47,10 @@ struct WriteFile {
 
 // A stop may close the files from another thread than the logic thread.
 std::mutex guard;
+// The temporary file being written, published for abandon_writing, which takes no lock.
+char published_temporary[PATH_MAX];
+std::atomic<bool> temporary_published{false};
+std::atomic<bool> abandoned{false};
 FileState state = FileState::closed;
 ReadFile reading;
 WriteFile writing;
@@ -155,6 +161,17 @@ bool take_until(std::string& field, Stop stop) {
     if (found != last) return true;
   }
   return false;
+}
+
+// Makes the temporary file known to abandon_writing; false once writing was abandoned, which
+// is looked at after publishing so that either side sees the other.
+bool publish_temporary(const std::string& name) {
+  if (name.size() < sizeof published_temporary) {
+    name.copy(published_temporary, name.size());
+    published_temporary[name.size()] = '\0';
+    temporary_published = true;
+  }
+  return !abandoned;
 }
 
 // Creates a new temporary file in the folder; its name never holds ".zelk", so the bundle
@@ -274,6 +291,12 @@ void open_for_writing(const std::string& path) {
     raise_error(open_error(errno, temporary));
     return;
   }
+  if (!publish_temporary(temporary)) {
+    close(fd);
+    unlink(temporary.c_str());
+    raise_error(error_path_file_access);
+    return;
+  }
   // The new file keeps the old one's owner, where the system allows it, and permission bits.
   if (exists) {
     fchown(fd, status.st_uid, status.st_gid);
@@ -324,6 +347,7 @@ void drop_writing() {
 
 void close_current(bool keep_written) {
   if (state == FileState::writing) {
+    temporary_published = false;
     if (keep_written) finish_writing();
     else drop_writing();
     writing = WriteFile{};
@@ -402,4 +426,9 @@ std::string current_folder() {
 void close_all_files() {
   std::lock_guard lock(guard);
   close_current(false);
+}
+
+void abandon_writing() {
+  abandoned = true;
+  if (temporary_published) unlink(published_temporary);
 }
