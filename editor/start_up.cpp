@@ -26,8 +26,12 @@ void start_editor(Editor& ed) {
   STEP(ed.screen_width = 1280);
   STEP(ed.screen_height = 900);
   STEP(set_screen(new_image(ed.screen_width, ed.screen_height, 32)));
-  choose_bundle(ed);
-  read_bundle_header(ed);
+  // A bundle that exists but cannot be opened has had its open reported: the prompt comes
+  // again, and nothing is read or written for it.
+  do {
+    choose_bundle(ed);
+    read_bundle_header(ed);
+  } while (STEP_TEST(!file_is_open()));
   STEP(ed.selected_x = 1);
   STEP(ed.selected_y = 1);
   STEP(ed.shown_offset_x = 0);

@@ -1,8 +1,6 @@
 // The tile grid and its access rule.
 #include "tile_grid.h"
 
-#include <new>
-
 #include "errors.h"
 
 namespace {
@@ -29,13 +27,9 @@ void create_grid(TileGrid& grid, int16_t across, int16_t down) {
   grid.across = across;
   grid.down = down;
   const std::size_t cells = static_cast<std::size_t>(across + 1) * (down + 1);
-  // A grid too large for the memory ends the program with the out-of-memory stop.
-  try {
-    grid.names.assign(cells, std::string());
-    grid.offsets.assign(cells, {0, 0, 0});
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
+  // A grid too large for the memory unwinds to the out-of-memory stop.
+  grid.names.assign(cells, std::string());
+  grid.offsets.assign(cells, {0, 0, 0});
 }
 
 const std::string& tile_name(const TileGrid& grid, int x, int y) {

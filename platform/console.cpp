@@ -1,6 +1,8 @@
 // The text console: a cursor on a grid of 8 x 16 cells over the screen, cells painted whole
 // (glyph pixels blended with the foreground colour, the rest opaque black), line wrap,
 // print zones, the control bytes and scrolling of the text window, rows 1 to one above the last.
+// A character printed in the last column leaves the cursor past the row's end; the next
+// character wraps, so a line that exactly fills its row ends on the next row, not below it.
 #include "console.h"
 
 #include <algorithm>
@@ -39,8 +41,14 @@ Image* text_screen() {
   Image* screen = screen_image();
   if (screen == nullptr || columns_of(*screen) < 1 || rows_of(*screen) < 1) return nullptr;
   row = std::min(row, rows_of(*screen));
-  column = std::min(column, columns_of(*screen));
+  if (column > columns_of(*screen) + 1) column = columns_of(*screen);
   return screen;
+}
+
+bool past_row_end(const Image& screen) { return column > columns_of(screen); }
+
+bool on_grid(const Image& screen, int r, int c) {
+  return r >= 1 && r <= rows_of(screen) && c >= 1 && c <= columns_of(screen);
 }
 
 // Moves the pixel rows of the text window up by one text row; the freed bottom row turns black.
@@ -75,19 +83,22 @@ void paint_cell(Image& screen, unsigned char code) {
   }
 }
 
-// Paints the character at the cursor and moves on; past the last column the text wraps.
+// Paints the character at the cursor and moves on; a cursor past the row's end wraps first.
 void put_character(Image& screen, unsigned char code) {
+  if (past_row_end(screen)) line_end(screen);
   paint_cell(screen, code);
-  if (++column > columns_of(screen)) line_end(screen);
+  ++column;
 }
 
-// A stop is every width-th column from column 1 that still has the whole width left on the row.
+// A stop is every width-th column from column 1 that still has the whole width left on the
+// row, and the row's end.
 bool at_stop(const Image& screen, int width) {
-  return column == 1 || ((column - 1) % width == 0 && column + width - 1 <= columns_of(screen));
+  return column == 1 || past_row_end(screen) ||
+         ((column - 1) % width == 0 && column + width - 1 <= columns_of(screen));
 }
 
 // Blanks, at least one, until the cursor stands on a stop; with no stop left on the row the
-// blanks run to its end and the wrap brings the cursor to column 1 of the next row.
+// blanks run to its end.
 void blanks_to_stop(Image& screen, int width) {
   do {
     put_character(screen, ' ');
@@ -139,13 +150,18 @@ void reset_console() {
   foreground = default_foreground;
 }
 
-void locate_cursor(int new_row) { locate_cursor(new_row, column); }
+// The cursor keeps its column, past the row's end included.
+void locate_cursor(int new_row) {
+  if (error_pending()) return;
+  const Image* screen = text_screen();
+  if (screen == nullptr || !on_grid(*screen, new_row, 1)) return;
+  row = new_row;
+}
 
 void locate_cursor(int new_row, int new_column) {
   if (error_pending()) return;
   const Image* screen = text_screen();
-  if (screen == nullptr) return;
-  if (new_row < 1 || new_row > rows_of(*screen) || new_column < 1 || new_column > columns_of(*screen)) return;
+  if (screen == nullptr || !on_grid(*screen, new_row, new_column)) return;
   row = new_row;
   column = new_column;
 }

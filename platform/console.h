@@ -7,7 +7,8 @@
 #include <string>
 
 // The cursor's row and column count from 1; a place outside the text grid is ignored.
-// Without a column the cursor keeps its column.
+// Without a column the cursor keeps its column. After a character printed in the last column
+// the cursor stands past it (column 161) until the next character wraps or a line end.
 void locate_cursor(int row);
 void locate_cursor(int row, int column);
 int cursor_row();

@@ -45,15 +45,19 @@ void GlutHost::set_title(const std::string& t) {
 }
 
 bool GlutHost::show_box(bool one_button, const std::string& t, const std::string& text) {
-  // The window thread draws the box, so it cannot wait for one itself (memory can run out there).
-  if (std::this_thread::get_id() == window_thread) return false;
+  // The texts are copied before the lock is taken: running out of memory there holds no lock.
+  BoxRequest request{0, true, one_button, t, text};
   std::unique_lock guard(lock);
-  box = {++box_serial, true, one_button, t, text, false, false};
+  request.serial = ++box_serial;
+  box = std::move(request);
   // A stop request from outside the window (a stop signal) answers the box No, as closing
   // the window does; a signal handler cannot wake this wait, so it looks now and then.
   while (!box.answered && !stop_requested()) box_answered.wait_for(guard, std::chrono::milliseconds(20));
   const bool answer = box.answered && box.answer;
+  const bool unshown = box.unshown;
   box = {};
+  // A box the window thread had no memory for fails as if its memory had run out here.
+  if (unshown) throw std::bad_alloc();
   return answer;
 }
 
@@ -85,10 +89,10 @@ void GlutHost::input_arrived() {
   input_signal.notify_all();
 }
 
-void GlutHost::end_program() {
+void GlutHost::end_program(int status) {
   // The window thread may be inside FreeGLUT; ending without atexit handlers keeps
   // FreeGLUT's own clean-up from running against it.
   std::fflush(stdout);
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(status);
 }

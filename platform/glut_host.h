@@ -5,10 +5,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "errors.h"
 #include "host.h"
 
 // A box the logic thread waits on: the Yes/No error box or the one-button critical box.
@@ -20,6 +22,7 @@ struct BoxRequest {
   std::string text;
   bool answered = false;
   bool answer = false;
+  bool unshown = false;  // the window thread had no memory to show it
 };
 
 class GlutHost : public Host {
@@ -31,7 +34,7 @@ class GlutHost : public Host {
   void tell_critical(const std::string& title, const std::string& text) override;
   void ring_bell() override;
   void wait_for_input(int milliseconds) override;
-  [[noreturn]] void end_program() override;
+  [[noreturn]] void end_program(int status) override;
 
   // Window thread: input arrived for the queues (or a stop was asked); wakes a waiting logic thread.
   void input_arrived();
@@ -46,7 +49,6 @@ class GlutHost : public Host {
   bool bell = false;
   BoxRequest box;
   std::condition_variable box_answered;
-  std::thread::id window_thread;
 
  private:
   bool show_box(bool one_button, const std::string& title, const std::string& text);
@@ -74,6 +76,24 @@ class WindowPicture {
   unsigned texture_ = 0, framebuffer_ = 0;
   int width_ = 0, height_ = 0;
 };
+
+// FreeGLUT calls back through C code, which an exception must not cross: exhausted memory in
+// a callback of the window thread is noted for the logic thread to report.
+template <auto callback>
+struct WindowCallback;
+template <typename... Args, void (*callback)(Args...)>
+struct WindowCallback<callback> {
+  static void call(Args... args) {
+    try {
+      callback(args...);
+    } catch (const std::bad_alloc&) {
+      note_out_of_memory();
+      glut_host().input_arrived();
+    }
+  }
+};
+template <auto callback>
+constexpr auto guarded = &WindowCallback<callback>::call;
 
 // The window thread's parts: the main window, the key connection and the box window.
 void open_main_window(int& argc, char** argv);

@@ -97,13 +97,14 @@ void draw_box() {
 }
 
 // Answers the box with this serial if it still waits; 0 answers whichever box waits.
-void answer(unsigned serial, bool yes) {
+void answer(unsigned serial, bool yes, bool unshown = false) {
   GlutHost& h = glut_host();
   {
     std::lock_guard guard(h.lock);
     if (!h.box.open || h.box.answered || (serial != 0 && h.box.serial != serial)) return;
     h.box.answered = true;
     h.box.answer = yes;
+    h.box.unshown = unshown;
   }
   h.box_answered.notify_all();
 }
@@ -161,10 +162,18 @@ void open_box(const BoxRequest& box, int main_width, int main_height) {
 
 void update_box_window(int main_width, int main_height) {
   GlutHost& h = glut_host();
-  std::lock_guard guard(h.lock);
+  std::unique_lock guard(h.lock);
   const bool wanted = h.box.open && !h.box.answered;
   if (box_window != 0 && (!wanted || h.box.serial != shown_serial)) close_box();
-  if (wanted && box_window == 0 && h.box.serial != shown_serial) open_box(h.box, main_width, main_height);
+  if (!wanted || box_window != 0 || h.box.serial == shown_serial) return;
+  try {
+    open_box(h.box, main_width, main_height);
+  } catch (const std::bad_alloc&) {
+    // The logic thread learns that its box could not be shown, and fails as if out of memory.
+    if (box_window != 0) close_box();
+    guard.unlock();
+    answer(0, false, true);
+  }
 }
 
 bool box_window_up() { return box_window != 0; }

@@ -5,6 +5,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "errors.h"
 #include "glut_host.h"
 #include "mouse.h"
+#include "text_file.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ void show_new_frame() {
 }
 
 void tick(int) {
-  glutTimerFunc(frame_interval_ms, tick, 0);
+  glutTimerFunc(frame_interval_ms, guarded<tick>, 0);
   if (main_window == 0) return;
   // Timers belong to no window: choose the main window before drawing in it.
   glutSetWindow(main_window);
@@ -109,18 +111,36 @@ void window_closed() {
   glut_host().input_arrived();
 }
 
+// The display cannot go on (the X server went away, or FreeGLUT gave up on it): the program
+// ends at once, dropping a file being written, since the logic thread may be inside one.
+[[noreturn]] void end_without_display() {
+  abandon_writing();
+  std::fflush(stdout);
+  std::_Exit(exit_display_failed);
+}
+
+int display_connection_lost(Display*) { end_without_display(); }
+
+void display_failed(const char* format, va_list arguments) {
+  std::fprintf(stderr, "Tarnwick: ");
+  std::vfprintf(stderr, format, arguments);
+  std::fprintf(stderr, "\n");
+  end_without_display();
+}
+
 void load_gl_entry_points() {
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
     std::fprintf(stderr, "Tarnwick needs OpenGL frame-buffer objects, which this display lacks\n");
-    std::_Exit(1);
+    std::_Exit(exit_display_failed);
   }
 }
 
 }  // namespace
 
 void open_main_window(int& argc, char** argv) {
-  glut_host().window_thread = std::this_thread::get_id();
+  XSetIOErrorHandler(display_connection_lost);
+  glutInitErrorFunc(display_failed);
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
   // Without a window manager FreeGLUT would place the window at (-1, -1).
@@ -136,12 +156,13 @@ void open_main_window(int& argc, char** argv) {
   load_gl_entry_points();
   glutDisplayFunc(draw_main_window);
   glutReshapeFunc(reshape);
-  glutMouseFunc(mouse_button);
-  glutMotionFunc(post_mouse);
-  glutPassiveMotionFunc(post_mouse);
+  // The callbacks that queue input, or open the box, may meet exhausted memory.
+  glutMouseFunc(guarded<mouse_button>);
+  glutMotionFunc(guarded<post_mouse>);
+  glutPassiveMotionFunc(guarded<post_mouse>);
   glutCloseFunc(window_closed);
   open_key_connection(glXGetCurrentDrawable());
-  glutTimerFunc(frame_interval_ms, tick, 0);
+  glutTimerFunc(frame_interval_ms, guarded<tick>, 0);
 }
 
 void run_window_loop() {

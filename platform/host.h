@@ -26,8 +26,8 @@ class Host {
   virtual void ring_bell() {}
   // The logic thread has nothing to do until input arrives: wait at most that long.
   virtual void wait_for_input(int milliseconds) = 0;
-  // Ends the program; open files have been closed already.
-  [[noreturn]] virtual void end_program() = 0;
+  // Ends the program with the exit status; open files have been closed already.
+  [[noreturn]] virtual void end_program(int status) = 0;
 };
 
 Host& host();

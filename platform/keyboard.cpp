@@ -151,7 +151,7 @@ void post_pause() {
 }
 
 void honour_pause() {
-  while (paused && !stop_requested()) host().wait_for_input(20);
+  while (paused && !stop_requested() && !out_of_memory_noted()) host().wait_for_input(20);
 }
 
 bool key_waiting() {

@@ -81,7 +81,8 @@ void input_from_keyboard(std::string& answer) {
   const bool auto_display_before = auto_display_on();
   set_auto_display(true);
   LineEditor editor;
-  while (!stop_requested()) {
+  // Exhausted memory elsewhere ends the wait too; the step's end reports it.
+  while (!stop_requested() && !out_of_memory_noted()) {
     const std::string key = inkey_string();
     if (key.empty()) {
       host().wait_for_input(10);

@@ -1,9 +1,8 @@
-// The program's entry: the program's own folder as the current one, exhausted memory
-// reported by its box, the window on the main thread and the logic on a thread of its own.
+// The program's entry: the program's own folder as the current one, the stop signals and
+// their watchdog, the window on the main thread and the logic on a thread of its own.
 #include "program.h"
 
 #include <filesystem>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -24,13 +23,10 @@ void enter_program_folder() {
 
 void run_program(int argc, char** argv, void (*program)()) {
   enter_program_folder();
-  std::set_new_handler([] { out_of_memory(); });
   install_stop_signals();
+  start_stop_watchdog();
   set_host(&glut_host());
   open_main_window(argc, argv);
-  std::thread([program] {
-    program();
-    stop_program();  // the tool's logic has no end of its own; should it return, end cleanly
-  }).detach();
+  std::thread(run_logic, program).detach();
   run_window_loop();
 }

@@ -48,8 +48,9 @@ void TestHost::wait_for_input(int /*milliseconds*/) {
     request_stop();
 }
 
-void TestHost::end_program() {
+void TestHost::end_program(int status) {
   stopped = true;
+  exit_status = status;
   throw ProgramStopped{};
 }
 

@@ -26,7 +26,7 @@ class TestHost : public Host {
   bool ask_yes_no(const std::string& title, const std::string& text) override;
   void tell_critical(const std::string& title, const std::string& text) override;
   void wait_for_input(int milliseconds) override;
-  [[noreturn]] void end_program() override;
+  [[noreturn]] void end_program(int status) override;
 
   // The error numbers of the boxes shown so far, read from their titles.
   std::vector<int> error_numbers() const;
@@ -42,6 +42,7 @@ class TestHost : public Host {
   // has nothing more to give, so the program is asked to stop.
   std::function<void()> on_idle;
   bool stopped = false;
+  int exit_status = -1;  // the status the program ended with
 };
 
 // Installs a fresh test host and puts the platform back into its state at start.

@@ -98,6 +98,14 @@ TEST_F(BundleListTest, ElevenNamesFillARowAndTheTwelfthStartsTheNext) {
   EXPECT_EQ(cursor_column(), 1);
 }
 
+TEST_F(BundleListTest, ElevenNamesFillTheRowAndTheListEndsRightBelowIt) {
+  for (int i = 1; i <= 11; ++i) write_file("tiles/set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk", "");
+  list_bundle_files(ed);
+  EXPECT_TRUE(row_is_blank(13, 151));
+  EXPECT_EQ(cursor_row(), 14);
+  EXPECT_EQ(cursor_column(), 1);
+}
+
 TEST_F(BundleListTest, ASecondListingShowsTheSameNames) {
   write_file("tiles/cave.zelk", "");
   write_file("tiles/wood.zelk", "");

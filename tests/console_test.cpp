@@ -102,10 +102,22 @@ TEST_F(Console, TextRunsPastTheLastColumnOntoTheNextRow) {
   expect_cell(4, 160, 'y');
   expect_cell(5, 1, 'z');
   expect_cursor(5, 2);
-  // A character in the last column takes the cursor to the next row at once.
+  // A character in the last column leaves the cursor past it: the next character wraps, and
+  // a line end moves to the next row once.
   locate_cursor(7, 1);
   print_string(std::string(160, '#'), false);
+  expect_cursor(7, 161);
+  print_string("", true);
   expect_cursor(8, 1);
+  print_string(std::string(160, '#'), false);
+  print_string("$", false);
+  expect_cell(9, 1, '$');
+  expect_cursor(9, 2);
+  // Moved to another row, the cursor stays past the row's end.
+  locate_cursor(12, 160);
+  print_string("#", false);
+  locate_cursor(13);
+  expect_cursor(13, 161);
 }
 
 TEST_F(Console, WrapBeforePrintMovesOnlyWhatWouldRunPastTheRow) {
@@ -141,7 +153,7 @@ TEST_F(Console, PrintZonesStartEveryFourteenColumnsUpTo141) {
   };
   const std::vector<Case> cases = {
       {1, 15, 13}, {2, 15, 13}, {14, 15, 13}, {15, 29, 13}, {28, 29, 13}, {130, 141, 13},
-      {141, 1, 14}, {149, 1, 14}, {160, 1, 14},
+      {141, 161, 13}, {149, 161, 13}, {160, 161, 13},
   };
   for (const Case& c : cases) {
     clear_screen();
@@ -149,8 +161,7 @@ TEST_F(Console, PrintZonesStartEveryFourteenColumnsUpTo141) {
     print_tab_zone();
     SCOPED_TRACE(::testing::Message() << "from column " << c.column);
     expect_cursor(c.row_after, c.column_after);
-    for (int col = c.column; col <= (c.row_after == 13 ? c.column_after - 1 : 160); ++col)
-      expect_filled(13, col, opaque_black);
+    for (int col = c.column; col < c.column_after; ++col) expect_filled(13, col, opaque_black);
   }
 }
 
@@ -177,6 +188,19 @@ TEST_F(Console, BundleNamesFillElevenZonesToARow) {
   expect_filled(14, 15, 0xFF808080u);
 }
 
+// Eleven names fill the row exactly: the list's closing line end puts the prompt right below.
+TEST_F(Console, ElevenNamesAndTheListsLineEndLeaveNoEmptyRow) {
+  locate_cursor(13, 1);
+  for (int i = 1; i <= 11; ++i) {
+    const std::string name = "b" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk";
+    wrap_before_print(name);
+    print_string(name, false);
+    print_tab_zone();
+  }
+  print_line("");
+  expect_cursor(14, 1);
+}
+
 TEST_F(Console, ANameOfFourteenOrMoreCharactersSpansZones) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"thirteen_char", 15},          // 13 characters end in column 13: the next zone is 15
@@ -191,12 +215,13 @@ TEST_F(Console, ANameOfFourteenOrMoreCharactersSpansZones) {
     EXPECT_EQ(cursor_column(), c.second) << c.first;
     EXPECT_EQ(cursor_row(), 13) << c.first;
   }
-  // A name that ends exactly in column 160 wraps there; the zone advance then starts a new row.
+  // A name that ends exactly in column 160 leaves the cursor past it; the zone advance then
+  // starts a new row.
   locate_cursor(20, 141);
   const std::string twenty(20, 'z');
   wrap_before_print(twenty);
   print_string(twenty, false);
-  expect_cursor(21, 1);
+  expect_cursor(20, 161);
   print_tab_zone();
   expect_cursor(21, 15);
 }
@@ -236,7 +261,10 @@ TEST_F(Console, RowFiftySixIsPrintedOnAndItsLineEndScrollsLikeRow55) {
   locate_cursor(56, 160);
   print_string("M", false);
   expect_cell(56, 160, 'M');
-  expect_cursor(55, 1);
+  expect_cursor(56, 161);
+  print_string("N", false);  // wraps: the text window scrolls and N starts its bottom row
+  expect_cell(55, 1, 'N');
+  expect_cursor(55, 2);
 }
 
 TEST_F(Console, ControlBytesMoveTheCursorAndPaintNoCell) {
@@ -275,16 +303,16 @@ TEST_F(Console, ByteNinePrintsBlanksToTheNextEighthColumn) {
   struct Case {
     int column, row_after, column_after;
   };
-  const std::vector<Case> cases = {{1, 10, 9}, {5, 10, 9}, {9, 10, 17}, {152, 10, 153}, {153, 11, 1}, {160, 11, 1}};
+  const std::vector<Case> cases = {{1, 10, 9}, {5, 10, 9}, {9, 10, 17}, {152, 10, 153}, {153, 10, 161}, {160, 10, 161}};
   for (const Case& c : cases) {
     fill_screen(0xFF445566u);
     locate_cursor(10, c.column);
     print_string("\t", false);
     SCOPED_TRACE(::testing::Message() << "from column " << c.column);
     expect_cursor(c.row_after, c.column_after);
-    const int last = c.row_after == 10 ? c.column_after - 1 : 160;
-    for (int col = c.column; col <= last; ++col) expect_filled(10, col, opaque_black);
-    if (c.row_after == 10) expect_filled(10, c.column_after, 0xFF445566u);
+    for (int col = c.column; col < c.column_after; ++col) expect_filled(10, col, opaque_black);
+    if (c.column_after <= 160) expect_filled(10, c.column_after, 0xFF445566u);
+    expect_filled(11, 1, 0xFF445566u);
   }
 }
 

@@ -1,6 +1,8 @@
 // The step model: errors recorded once per step, reported after it, Yes and No.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "errors.h"
 #include "test_host.h"
 
@@ -8,6 +10,8 @@
 
 namespace {
 
+// A step's number is its file's base plus its line.
+constexpr unsigned failing_step_number = STEP_BASE + __LINE__ + 2;
 void failing_step(int first, int second) {
   STEP(raise_error(first); raise_error(second));
 }
@@ -18,7 +22,7 @@ TEST(StepModel, ReportsTheFirstErrorOfAStepAfterIt) {
   ASSERT_EQ(h.boxes.size(), 1u);
   EXPECT_EQ(h.boxes[0].title, "Unhandled Error #53");
   EXPECT_EQ(h.boxes[0].text,
-            "Line: " + std::to_string(STEP_BASE + 12) + " (in main module)\nFile not found\nContinue?");
+            "Line: " + std::to_string(failing_step_number) + " (in main module)\nFile not found\nContinue?");
   EXPECT_FALSE(error_pending());
 }
 
@@ -27,6 +31,7 @@ TEST(StepModel, NoEndsTheProgram) {
   h.answers.push_back(false);
   EXPECT_TRUE(runs_until_stop([] { failing_step(258, 0); }));
   EXPECT_TRUE(h.stopped);
+  EXPECT_EQ(h.exit_status, exit_ended_by_user);
   EXPECT_EQ(h.error_numbers(), std::vector<int>{258});
 }
 
@@ -42,6 +47,39 @@ TEST(StepModel, AStopRequestIsHonouredAtTheNextStepEnd) {
   request_stop();
   EXPECT_TRUE(runs_until_stop([] { STEP((void)0); }));
   EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(h.exit_status, exit_ended_by_user);
+}
+
+// Exhausted memory deep inside a step unwinds to the top of the logic thread, which shows
+// the critical box and ends with status 1; the rest of the step does not run.
+TEST(ExhaustedMemory, UnwindsToTheCriticalBoxAndEndsWithStatus1) {
+  TestHost& h = install_test_host();
+  static bool step_went_on;
+  step_went_on = false;
+  EXPECT_TRUE(runs_until_stop([] {
+    run_logic([] { STEP(throw std::bad_alloc(); step_went_on = true); });
+  }));
+  EXPECT_FALSE(step_went_on);
+  ASSERT_EQ(h.boxes.size(), 1u);
+  EXPECT_EQ(h.boxes[0].title, "Critical Error #1");
+  EXPECT_EQ(h.boxes[0].text, "Out of memory");
+  EXPECT_EQ(h.exit_status, exit_out_of_memory);
+}
+
+TEST(ExhaustedMemory, AnotherThreadsIsReportedAtTheNextStepEnd) {
+  TestHost& h = install_test_host();
+  note_out_of_memory();
+  EXPECT_TRUE(runs_until_stop([] { STEP((void)0); }));
+  ASSERT_EQ(h.boxes.size(), 1u);
+  EXPECT_EQ(h.boxes[0].title, "Critical Error #1");
+  EXPECT_EQ(h.exit_status, exit_out_of_memory);
+}
+
+TEST(ExhaustedMemory, AProgramThatReturnsEndsAsStoppedByTheUser) {
+  TestHost& h = install_test_host();
+  EXPECT_TRUE(runs_until_stop([] { run_logic([] {}); }));
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(h.exit_status, exit_ended_by_user);
 }
 
 }  // namespace

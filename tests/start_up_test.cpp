@@ -134,20 +134,23 @@ TEST_F(StartUpTest, AMissingCornerPictureIsReportedTwiceAtStartAndOnEveryPass) {
   EXPECT_EQ(host->error_numbers(), (std::vector<int>{258, 258, 258}));  // the third: pass 1
 }
 
-// A bundle that exists but cannot be read: its failure is reported once, and the editor goes
-// on with its empty grid.
-TEST_F(StartUpTest, ABundleThatCannotBeReadLeavesTheEmptyGrid) {
+// A bundle that exists but cannot be read: its failure is reported once and the prompt comes
+// again, the list printed anew; nothing is written for it, and the next name starts the loop.
+TEST_F(StartUpTest, ABundleThatCannotBeReadIsReportedOnceAndThePromptComesAgain) {
   std::filesystem::create_symlink("/proc/self/mem", "tiles/broken.zelk");
-  type_answers({"broken"});
+  type_answers({"broken", "cave"});
   EXPECT_TRUE(start());
-  const std::vector<int> errors = host->error_numbers();
-  ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors[0], 75);
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), 75), 1);
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), 52), 0);
-  EXPECT_EQ(ed.tiles_across, 0);
-  EXPECT_EQ(ed.tiles_down, 0);
-  EXPECT_EQ(ed.grid.names.size(), 1u);
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{75});
+  EXPECT_FALSE(std::filesystem::exists("tiles/broken.ofst"));
+  EXPECT_EQ(ed.bundle_name, "cave");
+  EXPECT_EQ(ed.tiles_across, 2);
+  EXPECT_EQ(ed.tiles_down, 1);
+  *screen_image() = start_up_screen;
+  expect_text(10, 1, "FILES", opaque_white);
+  const bool cave_first = cell_shows(13, 1, 'c', opaque_white);  // in the folder's own order
+  expect_text(13, cave_first ? 1 : 15, "cave.zelk", opaque_white);
+  expect_text(13, cave_first ? 15 : 1, "broken.zelk", opaque_white);
+  expect_text(14, 1, "Operate on file?: cave ", opaque_white);
   EXPECT_EQ(first_frame.width, 1280);  // the editing loop ran
 }
 

@@ -136,6 +136,17 @@ TEST_F(StatusPanelTest, AWrappedLinePushesTheLaterLinesDown) {
   EXPECT_TRUE(row_is_blank(10, 47));
 }
 
+TEST_F(StatusPanelTest, ALineThatFillsItsRowExactlyLeavesNoEmptyRow) {
+  ed.header_field_5 = std::string(144, '7');  // "Selection X:  2/" and 144 digits: 160 columns
+  draw_status_panel(ed);
+  const uint32_t lines = argb(192, 192, 200);
+  expect_text(5, 145, "7777777777777777", lines);
+  expect_text(6, 1, "Selection Y:  1/2", lines);
+  expect_text(7, 1, "Tile number:  ", lines);
+  expect_text(8, 14, " 64x96", argb(200, 0, 0));
+  expect_text(9, 1, "FILE: ", lines);
+}
+
 TEST_F(StatusPanelTest, AFailedPictureShowsItsSizeAsZeros) {
   ed.zoomed_width = 0;
   ed.zoomed_height = 0;

@@ -82,6 +82,8 @@ class ProgramRun {
   int wait_for_exit(int timeout_ms = patience_ms);
   // False once the program has ended (its status is then kept for wait_for_exit).
   bool running();
+  // The program's process, while it runs.
+  pid_t pid() const { return pid_; }
 
  private:
   std::string root_;    // the temporary folder: folder_ and the output log

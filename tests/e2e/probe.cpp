@@ -1,7 +1,9 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
-// every mouse event; "e" raises two errors into boxes, "t" reads a typed answer and "m"
-// runs out of memory.
+// every mouse event; "e" raises two errors into boxes, "t" reads a typed answer, "m"
+// runs out of memory and "w" starts writing kept.txt and then never comes back.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -16,6 +18,7 @@
 #include "mouse.h"
 #include "probe_frame.h"
 #include "program.h"
+#include "text_file.h"
 
 #define STEP_BASE 98000
 
@@ -42,11 +45,21 @@ std::string key_line(const std::string& key) {
   return line;
 }
 
-// What operator new does when no memory is left: call the handler that run_program
-// installed. (A real exhaustion is not used: sanitizer builds end the process themselves.)
-void exhaust_memory() {
-  if (std::new_handler handler = std::get_new_handler()) handler();
-  report("no new handler");
+// What operator new does when no memory is left. (A real exhaustion is not used here:
+// sanitizer builds end the process themselves.)
+void exhaust_memory() { throw std::bad_alloc(); }
+
+// Starts writing kept.txt, then blocks for good in a read that never gets a byte, as a file
+// that never answers would hold the logic thread inside one step.
+void get_stuck_while_writing() {
+  open_file("kept.txt", FileMode::output);
+  print_to_file("new text");
+  int never[2];
+  if (pipe(never) != 0) return;
+  report("stuck");
+  char byte;
+  while (read(never[0], &byte, 1) != 0) {
+  }
 }
 
 void read_typed_answer() {
@@ -68,6 +81,7 @@ void take_key() {
   }
   if (key == "t") STEP(read_typed_answer());
   if (key == "m") STEP(exhaust_memory());
+  if (key == "w") STEP(get_stuck_while_writing());
 }
 
 void report_held_keys() {

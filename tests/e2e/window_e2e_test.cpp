@@ -1,8 +1,14 @@
 // The real window with the probe program: title and size, the frame read back exactly,
 // the key table, held keys, mouse events, the error box, the pause and every way to stop.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -217,13 +223,14 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   EXPECT_EQ(count_of("continued"), 1);
 }
 
-TEST_F(Probe, ExhaustedMemoryShowsTheCriticalBoxAndEnds) {
+TEST_F(Probe, ExhaustedMemoryShowsTheCriticalBoxAndEndsWithStatus1) {
   run.xdotool("key m");
   const unsigned long box = run.find_window("Critical Error #1");
   ASSERT_NE(box, 0u);
   run.focus(box);
   run.xdotool("key Return");
-  ends_with_status_0_and_writes_nothing();
+  EXPECT_EQ(run.wait_for_exit(), 1);
+  EXPECT_EQ(run.folder_contents(), contents_at_start);
 }
 
 TEST_F(Probe, ClosingTheWindowEndsTheProgram) {
@@ -260,6 +267,47 @@ TEST_F(Probe, ATypedAnswerIsReadInTheWindowAndAClosedWindowEndsItsWait) {
   run.close_window(window);
   ends_with_status_0_and_writes_nothing();
   EXPECT_FALSE(contains(run.output_lines(), "answer [x]"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A logic thread stuck in a blocking system call in the middle of writing a file cannot
+// honour a stop: the watchdog ends the program about two seconds after the request, with
+// status 3, and the file being written is dropped, its old text kept.
+TEST(StuckProbe, EveryStopEndsAStuckLogicThreadAndDropsItsFile) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramRun&, unsigned long window)> stop;
+  };
+  const std::vector<Case> cases = {
+      {"closed window", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
+      {"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
+      {"break key", [](ProgramRun& run, unsigned long) { run.xdotool("key ctrl+Pause"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(TW_PROBE, {{"../kept.txt", "old text\r\n"}});
+    const unsigned long window = run.find_window("Tarnwick");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "ready"); }));
+    run.focus(window);
+    run.xdotool("key w");
+    ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
+    ASSERT_EQ(names_in(run.folder()).size(), 4u) << "no file being written";
+    const auto asked = std::chrono::steady_clock::now();
+    c.stop(run, window);
+    EXPECT_EQ(run.wait_for_exit(), 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
+    std::ifstream kept(run.folder() + "/kept.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old text\r\n");
+    EXPECT_EQ(names_in(run.folder()), (std::vector<std::string>{"kept.txt", "tiles", "tw_probe"}));
+  }
 }
 
 }  // namespace
