@@ -1,6 +1,7 @@
 // Keys of the main window, read on a second X connection of the window thread: FreeGLUT
 // delivers neither Pause nor Break, and gives Ctrl+2 and Ctrl+space alike as byte 0, so
 // the keys are taken from the X server's own key events, with the key's unshifted symbol.
+// The keypad's keys with Num Lock off are the cursor keys they show.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -37,6 +38,33 @@ const SpecialKey* special_key(KeySym symbol) {
   return nullptr;
 }
 
+// The cursor key a keypad key stands for while Num Lock is off (its typed symbol is then a
+// keypad cursor symbol); 0 for every other key.
+KeySym keypad_cursor_key(KeySym typed) {
+  switch (typed) {
+    case XK_KP_Left: return XK_Left;
+    case XK_KP_Up: return XK_Up;
+    case XK_KP_Right: return XK_Right;
+    case XK_KP_Down: return XK_Down;
+    case XK_KP_Home: return XK_Home;
+    case XK_KP_End: return XK_End;
+    case XK_KP_Prior: return XK_Prior;
+    case XK_KP_Next: return XK_Next;
+    case XK_KP_Insert: return XK_Insert;
+    case XK_KP_Delete: return XK_Delete;
+    default: return 0;
+  }
+}
+
+// The key's unshifted symbol, or the cursor key a keypad key stands for.
+KeySym key_symbol(XKeyEvent& event) {
+  char typed[8];
+  KeySym typed_symbol = NoSymbol;
+  XLookupString(&event, typed, sizeof typed, &typed_symbol, nullptr);
+  if (const KeySym cursor = keypad_cursor_key(typed_symbol)) return cursor;
+  return XLookupKeysym(&event, 0);
+}
+
 // The code key_is_down knows a key by: the left Alt key (the right one does not count)
 // and the arrows as their key code x 256; 0 for the others.
 int held_code(KeySym symbol) {
@@ -51,7 +79,7 @@ int held_code(KeySym symbol) {
 }
 
 void track_held(XKeyEvent& event, bool down) {
-  if (const int code = held_code(XLookupKeysym(&event, 0))) set_key_held(code, down);
+  if (const int code = held_code(key_symbol(event))) set_key_held(code, down);
 }
 
 // Keys released while another window has the focus send no release here: forget them.
@@ -78,7 +106,7 @@ char unshifted_byte(KeySym symbol) {
 }
 
 void key_pressed(XKeyEvent& event) {
-  const KeySym symbol = XLookupKeysym(&event, 0);
+  const KeySym symbol = key_symbol(event);
   const int modifiers = modifiers_of(event.state);
   if (symbol == XK_Pause || symbol == XK_Break) {
     // Ctrl+Pause is the break key.

@@ -124,6 +124,9 @@ TEST_F(Probe, EveryKeyOfTheTableArrivesWithItsCode) {
       {"ctrl+shift+2", "key 0 3"},   {"Shift_L", ""},                {"Control_L", ""},
       {"a", "key 97"},               {"shift+a", "key 65"},          {"ctrl+c", "key 3"},
       {"Return", "key 13"},          {"BackSpace", "key 8"},         {"Tab", "key 9"},
+      // The keypad with Num Lock off: its keys act as the cursor keys they show.
+      {"KP_Left", "key 0 75"},       {"KP_Up", "key 0 72"},          {"KP_Right", "key 0 77"},
+      {"KP_Down", "key 0 80"},       {"alt+KP_Left", "key 0 155"},   {"KP_Home", "key 0 71"},
   };
   std::vector<std::string> expected;
   for (const KeyCase& c : table) {
