@@ -52,7 +52,7 @@ TEST(StepModel, AStopRequestIsHonouredAtTheNextStepEnd) {
 
 // Exhausted memory deep inside a step unwinds to the top of the logic thread, which shows
 // the critical box and ends with status 1; the rest of the step does not run.
-TEST(ExhaustedMemory, UnwindsToTheCriticalBoxAndEndsWithStatus1) {
+TEST(OutOfMemory, UnwindsToTheCriticalBoxAndEndsWithStatus1) {
   TestHost& h = install_test_host();
   static bool step_went_on;
   step_went_on = false;
@@ -66,7 +66,7 @@ TEST(ExhaustedMemory, UnwindsToTheCriticalBoxAndEndsWithStatus1) {
   EXPECT_EQ(h.exit_status, exit_out_of_memory);
 }
 
-TEST(ExhaustedMemory, AnotherThreadsIsReportedAtTheNextStepEnd) {
+TEST(OutOfMemory, AnotherThreadsIsReportedAtTheNextStepEnd) {
   TestHost& h = install_test_host();
   note_out_of_memory();
   EXPECT_TRUE(runs_until_stop([] { STEP((void)0); }));
@@ -75,7 +75,7 @@ TEST(ExhaustedMemory, AnotherThreadsIsReportedAtTheNextStepEnd) {
   EXPECT_EQ(h.exit_status, exit_out_of_memory);
 }
 
-TEST(ExhaustedMemory, AProgramThatReturnsEndsAsStoppedByTheUser) {
+TEST(OutOfMemory, AProgramThatReturnsEndsAsStoppedByTheUser) {
   TestHost& h = install_test_host();
   EXPECT_TRUE(runs_until_stop([] { run_logic([] {}); }));
   EXPECT_TRUE(h.boxes.empty());

@@ -1,10 +1,13 @@
 // The tool meeting faults from outside: the window closed at the prompt and in the save and
-// load dialogues, a stop signal and a kill in the middle of a large save, and a disk that
-// fills up during a save, answered or met by a stop signal while its report waits. The old
-// files stay whole and no temporary file is left behind or listed.
+// load dialogues, a stop signal and a kill in the middle of a large save, a disk that fills
+// up during a save, answered or met by a stop signal while its report waits, and memory that
+// runs out while a file is read. The old files stay whole and no temporary file is left
+// behind or listed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -262,6 +265,70 @@ TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
   expect_tiles_as_at_start();
+}
+
+// A real limit on the program's address space, and a file whose first field of 1.2 GB of
+// zero bytes (stored sparse) can never be held in it: reading that field exhausts memory
+// while the file layer is at work, which must end in the critical box and status 1.
+class ExhaustedMemory : public FaultsE2E {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves address space of its own and ends the process itself";
+#endif
+  }
+  // Leaves 256 MB of address space beyond what the program holds now.
+  void limit_address_space() {
+    const pid_t program = program_pid(*run);
+    ASSERT_GT(program, 0);
+    std::ifstream status("/proc/" + std::to_string(program) + "/status");
+    long held_kb = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) held_kb = std::stol(line.substr(7));
+    ASSERT_GT(held_kb, 0);
+    const rlim_t bytes = (rlim_t(held_kb) << 10) + (rlim_t(256) << 20);
+    const rlimit limit{bytes, bytes};
+    ASSERT_EQ(prlimit(program, RLIMIT_AS, &limit, nullptr), 0);
+  }
+  // The file at the path (under tiles/) as 1.2 GB of zero bytes followed by rest.
+  void write_huge_first_field(const std::string& name, const std::string& rest) {
+    const int fd = open((run->folder() + "/tiles/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), off_t(1200) << 20), ssize_t(rest.size()));
+    close(fd);
+  }
+  void expect_critical_box_and_status_1() {
+    const unsigned long box = run->find_window("Critical Error #1");
+    ASSERT_NE(box, 0u) << "no report of the exhausted memory";
+    run->focus(box);
+    run->xdotool("key Return");
+    EXPECT_EQ(run->wait_for_exit(), 1);
+  }
+};
+
+TEST_F(ExhaustedMemory, ABundleWithAHugeFirstFieldAtStartUp) {
+  ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
+  ASSERT_NO_FATAL_FAILURE(write_huge_first_field("huge.zelk", "\r\nTILEDATA_START\r\n0,0,0,0,1,1\r\nred\r\n"));
+  ASSERT_NO_FATAL_FAILURE(limit_address_space());
+  run->xdotool("type huge");
+  run->xdotool("key Return");
+  ASSERT_NO_FATAL_FAILURE(expect_critical_box_and_status_1());
+  EXPECT_TRUE(temporary_files(*run).empty());
+}
+
+TEST_F(ExhaustedMemory, AnOffsetFileWithAHugeFieldInTheLoadDialogue) {
+  ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
+  ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+  run->xdotool("key 6");  // an edit that is never saved
+  ASSERT_NO_FATAL_FAILURE(write_huge_first_field("cave.ofst", "\r\n"));
+  files_at_start.erase("cave.ofst");
+  ASSERT_NO_FATAL_FAILURE(limit_address_space());
+  run->xdotool("key F3");
+  ASSERT_TRUE(wait_for_dialogue("LOAD FILE  ... leave empty to reload cave"));
+  run->xdotool("key Return");
+  ASSERT_NO_FATAL_FAILURE(expect_critical_box_and_status_1());
+  fs::remove(run->folder() + "/tiles/cave.ofst");
+  EXPECT_EQ(tiles_folder(*run), files_at_start);
 }
 
 }  // namespace

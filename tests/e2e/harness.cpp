@@ -54,23 +54,13 @@ uint32_t channel(uint32_t pixel, uint32_t mask) {
   return (pixel & mask) >> shift;
 }
 
-}  // namespace
-
-bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-void start_x_server() {
-  if (x_server > 0) return;
+// Starts an Xvfb on a free display and waits until it accepts clients; its display name
+// (":N") goes into display.
+pid_t spawn_x_server(std::string& display) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe for Xvfb");
-  x_server = fork();
-  if (x_server == 0) {
+  const pid_t server = fork();
+  if (server == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(pipe_fds[0]);
     const std::string fd = std::to_string(pipe_fds[1]);
@@ -87,9 +77,49 @@ void start_x_server() {
   while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(pipe_fds[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  setenv("DISPLAY", (":" + number).c_str(), 1);
+  display = ":" + number;
+  return server;
+}
+
+}  // namespace
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void start_x_server() {
+  if (x_server > 0) return;
+  std::string display;
+  x_server = spawn_x_server(display);
+  setenv("DISPLAY", display.c_str(), 1);
   std::atexit(stop_x_server);
   shell("xset r off");
+}
+
+SecondXServer::SecondXServer() {
+  start_x_server();
+  previous_display_ = std::getenv("DISPLAY");
+  std::string display;
+  pid_ = spawn_x_server(display);
+  setenv("DISPLAY", display.c_str(), 1);
+  shell("xset r off");
+}
+
+SecondXServer::~SecondXServer() {
+  end_now();
+  setenv("DISPLAY", previous_display_.c_str(), 1);
+}
+
+void SecondXServer::end_now() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 std::string shell(const std::string& command, int* status) {

@@ -33,6 +33,22 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms = patienc
 // one press) and points DISPLAY at it. Every other call starts it when needed.
 void start_x_server();
 
+// A second private X server, for a test that takes the display away under a program: DISPLAY
+// points at it from its start until it is destroyed.
+class SecondXServer {
+ public:
+  SecondXServer();
+  ~SecondXServer();
+  SecondXServer(const SecondXServer&) = delete;
+  SecondXServer& operator=(const SecondXServer&) = delete;
+  // Ends the server at once, as a crash of the X server would.
+  void end_now();
+
+ private:
+  pid_t pid_ = -1;
+  std::string previous_display_;
+};
+
 // Runs a command through the shell with DISPLAY set; its standard output, and its exit
 // status in status when given.
 std::string shell(const std::string& command, int* status = nullptr);

@@ -280,9 +280,28 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
+// Starts the probe beside kept.txt and has it begin writing that file and get stuck there,
+// in a blocking system call; the window's id goes into window.
+void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
+  window = run.find_window("Tarnwick");
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "ready"); }));
+  run.focus(window);
+  run.xdotool("key w");
+  ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
+  ASSERT_EQ(names_in(run.folder()).size(), 4u) << "no file being written";
+}
+
+// The file being written was dropped: kept.txt has its old text and no temporary file is left.
+void expect_write_dropped(const ProgramRun& run) {
+  std::ifstream kept(run.folder() + "/kept.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old text\r\n");
+  EXPECT_EQ(names_in(run.folder()), (std::vector<std::string>{"kept.txt", "tiles", "tw_probe"}));
+}
+
 // A logic thread stuck in a blocking system call in the middle of writing a file cannot
 // honour a stop: the watchdog ends the program about two seconds after the request, with
-// status 3, and the file being written is dropped, its old text kept.
+// status 3, and the file being written is dropped.
 TEST(StuckProbe, EveryStopEndsAStuckLogicThreadAndDropsItsFile) {
   struct Case {
     const char* name;
@@ -296,21 +315,26 @@ TEST(StuckProbe, EveryStopEndsAStuckLogicThreadAndDropsItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramRun run(TW_PROBE, {{"../kept.txt", "old text\r\n"}});
-    const unsigned long window = run.find_window("Tarnwick");
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "ready"); }));
-    run.focus(window);
-    run.xdotool("key w");
-    ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
-    ASSERT_EQ(names_in(run.folder()).size(), 4u) << "no file being written";
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(start_probe_stuck_in_a_write(run, window));
     const auto asked = std::chrono::steady_clock::now();
     c.stop(run, window);
     EXPECT_EQ(run.wait_for_exit(), 3);
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
-    std::ifstream kept(run.folder() + "/kept.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old text\r\n");
-    EXPECT_EQ(names_in(run.folder()), (std::vector<std::string>{"kept.txt", "tiles", "tw_probe"}));
+    expect_write_dropped(run);
   }
+}
+
+// The X server going away ends the program at once with status 2, even with its logic thread
+// stuck in a write, which is dropped.
+TEST(StuckProbe, ALostDisplayEndsWithStatus2AndDropsTheFileBeingWritten) {
+  e2e::SecondXServer display;
+  ProgramRun run(TW_PROBE, {{"../kept.txt", "old text\r\n"}});
+  unsigned long window = 0;
+  ASSERT_NO_FATAL_FAILURE(start_probe_stuck_in_a_write(run, window));
+  display.end_now();
+  EXPECT_EQ(run.wait_for_exit(), 2);
+  expect_write_dropped(run);
 }
 
 }  // namespace
