@@ -4,7 +4,7 @@
 
 #include "console.h"
 #include "draw.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "folder_listing.h"
 #include "numbers.h"
 #include "routines.h"

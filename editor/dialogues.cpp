@@ -5,7 +5,7 @@
 
 #include "bundle_paths.h"
 #include "console.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "line_editor.h"
 #include "routines.h"
 #include "text_file.h"
@@ -18,7 +18,7 @@ namespace {
 // bundle name and reads the answer into typed_name. False when the answer is the cancel "q";
 // otherwise a non-empty answer has become the bundle name.
 bool ask_bundle_name(Editor& ed, const std::string& message) {
-  STEP(list_bundle_files(ed));
+  list_bundle_files(ed);
   STEP(print_line(message + ed.bundle_name));
   STEP(print_line("(q to cancel)"));
   STEP(print_string("==> ", false));
@@ -41,8 +41,8 @@ void wrap_into_grid(int16_t& coordinate, int16_t count) {
 void save_bundle(Editor& ed) {
   if (!ask_bundle_name(ed, "SAVE FILE  ... leave empty to keep using ")) return;
   STEP(ed.banner_saved_timer = 1);
-  STEP(write_bundle(ed));
-  STEP(save_offsets(ed));
+  write_bundle(ed);
+  save_offsets(ed);
 }
 
 // A bundle that exists but cannot be opened has had its open's error reported; the dialogue
@@ -51,13 +51,13 @@ void load_bundle(Editor& ed) {
   if (!ask_bundle_name(ed, "LOAD FILE  ... leave empty to reload ")) return;
   if (STEP_TEST(file_exists(bundle_path(ed)) == 0)) return;
   STEP(ed.banner_config_load_timer = 1);
-  STEP(read_bundle_header(ed));
+  read_bundle_header(ed);
   if (STEP_TEST(!file_is_open())) return;
-  STEP(read_tile_grid(ed));
+  read_tile_grid(ed);
   wrap_into_grid(ed.selected_x, ed.tiles_across);
   wrap_into_grid(ed.selected_y, ed.tiles_down);
   if (STEP_TEST(file_exists(offset_file_path(ed)) != 0))
-    STEP(load_offsets(ed));
+    load_offsets(ed);
   else
-    STEP(save_offsets(ed));
+    save_offsets(ed);
 }

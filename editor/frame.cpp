@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "draw.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
 

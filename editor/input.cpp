@@ -2,7 +2,7 @@
 // every waiting mouse event, with the drag that sets the selected cell's offsets.
 #include <string>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
 #include "text_file.h"

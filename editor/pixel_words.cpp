@@ -5,7 +5,7 @@
 
 #include "bit_table.h"
 #include "draw.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
 

@@ -2,7 +2,7 @@
 // copied for display, and the screen rectangle it is drawn into under the alignment mode.
 #include <string>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "image.h"
 #include "routines.h"
 #include "tile_grid.h"

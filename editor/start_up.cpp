@@ -6,7 +6,7 @@
 #include "console.h"
 #include "display.h"
 #include "draw.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "image.h"
 #include "line_editor.h"
 #include "routines.h"

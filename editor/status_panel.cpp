@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "draw.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
 #include "tile_grid.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bundle_paths.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
 #include "text_file.h"

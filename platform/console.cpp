@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <thread>
 
-#include "draw.h"
 #include "errors.h"
 #include "font.h"
 #include "image.h"
@@ -143,6 +143,18 @@ void act_on(Image& screen, unsigned char code) {
 }
 
 }  // namespace
+
+void clear_screen() {
+  if (error_pending()) return;
+  Image* screen = screen_image();
+  if (screen == nullptr) return;
+  // wchar_t is 32 bits here, and the C library's wide fill is its fastest fill of a pattern.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(background),
+               screen->pixels.size());
+  row = 1;
+  column = 1;
+}
 
 void reset_console() {
   row = 1;

@@ -13,6 +13,8 @@ void locate_cursor(int row);
 void locate_cursor(int row, int column);
 int cursor_row();
 int cursor_column();
+// Every screen pixel opaque black, the text cursor at row 1, column 1.
+void clear_screen();
 // The foreground colour of later text; the background is always opaque black.
 void set_color(uint32_t colour);
 // The cursor at row 1, column 1 and the foreground opaque white, as at start.

@@ -1,11 +1,8 @@
-// Colours, the blending rule, clearing the screen and filled boxes.
+// Colours, the blending rule and filled boxes.
 #include "draw.h"
-
-#include <cwchar>
 
 #include <algorithm>
 
-#include "console.h"
 #include "errors.h"
 #include "image.h"
 #include "pixel_rules.h"
@@ -34,17 +31,6 @@ uint32_t rgba_color(int red, int green, int blue, int alpha) {
 }
 
 uint32_t blend_pixel(uint32_t destination, uint32_t source) { return blend_over(destination, source); }
-
-void clear_screen() {
-  if (error_pending()) return;
-  Image* screen = screen_image();
-  if (screen == nullptr) return;
-  // wchar_t is 32 bits here, and the C library's wide fill is its fastest fill of a pattern.
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-  std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(0xFF000000u),
-               screen->pixels.size());
-  locate_cursor(1, 1);
-}
 
 void draw_line_box(float x1, float y1, float x2, float y2, uint32_t colour) {
   if (error_pending()) return;

@@ -8,8 +8,6 @@ uint32_t rgba_color(int red, int green, int blue, int alpha);
 // Source over destination by the source's alpha (0 keeps, 255 replaces, 127/128 average).
 uint32_t blend_pixel(uint32_t destination, uint32_t source);
 
-// Every screen pixel opaque black, the text cursor at row 1, column 1.
-void clear_screen();
 // A filled box between two corners, both included, rounded half to even, clipped, blended.
 void draw_line_box(float x1, float y1, float x2, float y2, uint32_t colour);
 // The whole picture stretched into the rectangle between two corners (mirrored when given

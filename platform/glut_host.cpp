@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "errors.h"
+#include "stop_requests.h"
 #include "image.h"
 
 GlutHost& glut_host() {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
+#include "stop_requests.h"
 #include "host.h"
 
 // A box the logic thread waits on: the Yes/No error box or the one-button critical box.

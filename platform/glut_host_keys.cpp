@@ -6,7 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "errors.h"
+#include "stop_requests.h"
 #include "glut_host.h"
 #include "keyboard.h"
 

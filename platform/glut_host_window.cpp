@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "glut_host.h"
 #include "mouse.h"
 #include "text_file.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "errors.h"
+#include "stop_requests.h"
 #include "host.h"
 
 namespace {

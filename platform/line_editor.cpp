@@ -4,7 +4,7 @@
 
 #include "console.h"
 #include "display.h"
-#include "errors.h"
+#include "stop_requests.h"
 #include "host.h"
 #include "keyboard.h"
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "glut_host.h"
 
 namespace {

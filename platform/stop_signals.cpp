@@ -2,7 +2,9 @@
 // honoured at the next step end like a closed window, so a file being written is dropped.
 #include <signal.h>
 
-#include "errors.h"
+#include <initializer_list>
+
+#include "stop_requests.h"
 #include "program.h"
 
 namespace {

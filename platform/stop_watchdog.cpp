@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "program.h"
 #include "text_file.h"
 

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "errors.h"
+#include "stop_requests.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "text_file.h"
@@ -67,7 +68,8 @@ TestHost& install_test_host() {
   close_all_files();
   current = std::make_unique<TestHost>();
   set_host(current.get());
-  reset_error_state();
+  clear_pending_error();
+  clear_stop_requests();
   reset_display();
   clear_keyboard();
   clear_mouse();

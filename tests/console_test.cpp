@@ -341,7 +341,7 @@ TEST_F(Console, PrintingDoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   print_tab_zone();
   locate_cursor(9, 9);
   set_color(0xFFFF0000u);
-  reset_error_state();
+  clear_pending_error();
   expect_cursor(3, 3);
   for (const uint32_t p : screen_image()->pixels) ASSERT_EQ(p, opaque_black);
   print_string("w", false);

@@ -16,6 +16,7 @@
 #include "console.h"
 #include "draw.h"
 #include "errors.h"
+#include "stop_requests.h"
 #include "editor_fixture.h"
 #include "image.h"
 #include "keyboard.h"

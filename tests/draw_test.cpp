@@ -182,12 +182,12 @@ TEST_F(DrawLineBox, DoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   raise_error(error_invalid_handle);
   draw_line_box(0, 0, 10, 10, 0xFFFFFFFFu);
   clear_screen();
-  reset_error_state();
+  clear_pending_error();
   EXPECT_EQ(pixel(0, 0), opaque_black);
   fill_screen(0xFF123456u);
   raise_error(error_invalid_handle);
   clear_screen();
-  reset_error_state();
+  clear_pending_error();
   EXPECT_EQ(pixel(5, 5), 0xFF123456u);
 
   free_image(screen_handle);

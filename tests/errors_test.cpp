@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "test_host.h"
 
 #define STEP_BASE 90000

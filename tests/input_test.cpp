@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "errors.h"
+#include "stop_requests.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "keyboard.h"
 #include "test_host.h"
 

@@ -8,7 +8,7 @@
 #include "console.h"
 #include "display.h"
 #include "draw.h"
-#include "errors.h"
+#include "stop_requests.h"
 #include "font.h"
 #include "image.h"
 #include "keyboard.h"

@@ -96,14 +96,14 @@ const std::vector<NumberCase> number_cases = {
 TEST(NumberReading, GivesTheValueAndThe16BitValueOfEveryText) {
   for (const NumberCase& c : number_cases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
-    reset_error_state();
+    clear_pending_error();
     EXPECT_EQ(val_of_string(c.text), c.value);
     EXPECT_EQ(pending_error(), c.error);
-    reset_error_state();
+    clear_pending_error();
     EXPECT_EQ(int16_of_string(c.text), c.as_int16);
     EXPECT_EQ(pending_error(), c.error);
   }
-  reset_error_state();
+  clear_pending_error();
 }
 
 TEST(Rounding, TakesTheNearestIntegerWithHalvesToEven) {

@@ -143,7 +143,7 @@ TEST_F(PutImage, AHandleThatNamesNoPictureRaisesInvalidHandle) {
   for (const int16_t handle : {int16_t(-1), int16_t(0), freed, int16_t(3000)}) {
     put_image(0, 0, 10, 10, handle);
     EXPECT_EQ(pending_error(), error_invalid_handle) << handle;
-    reset_error_state();
+    clear_pending_error();
   }
   for (const uint32_t p : screen_image()->pixels) ASSERT_EQ(p, opaque_black);
 }
@@ -154,7 +154,7 @@ TEST_F(PutImage, DoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   put_image(0, 0, 1, 1, picture);
   put_image(0, 0, 1, 1, -1);
   EXPECT_EQ(pending_error(), error_file_not_found);
-  reset_error_state();
+  clear_pending_error();
   EXPECT_EQ(pixel(0, 0), opaque_black);
   free_image(screen_handle);
   put_image(0, 0, 1, 1, picture);

@@ -14,7 +14,7 @@
 #include <functional>
 #include <sstream>
 
-#include "errors.h"
+#include "step_scheduler.h"
 #include "test_host.h"
 #include "text_file.h"
 
@@ -69,7 +69,7 @@ class TextFileTest : public ::testing::Test {
   }
   void TearDown() override {
     close_all_files();
-    reset_error_state();
+    clear_pending_error();
     fs::remove_all(folder_);
   }
 
@@ -147,7 +147,7 @@ void expect_reads(const FieldCase& c) {
     input_string_from_file(field);
     EXPECT_EQ(field, read.field);
     EXPECT_EQ(pending_error(), read.error);
-    reset_error_state();
+    clear_pending_error();
   }
   EXPECT_EQ(end_of_file(), c.end_after);
 }
@@ -200,21 +200,21 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   std::string field = "kept";
   input_string_from_file(field);
   EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
-  reset_error_state();
+  clear_pending_error();
   EXPECT_EQ(end_of_file(), 0);
   EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
-  reset_error_state();
+  clear_pending_error();
   print_to_file("x");
   EXPECT_EQ(pending_error(), error_bad_file_name_or_number);
-  reset_error_state();
+  clear_pending_error();
 
   open_file(path("out.txt"), FileMode::output);
   input_string_from_file(field);
   EXPECT_EQ(pending_error(), error_bad_file_mode);
-  reset_error_state();
+  clear_pending_error();
   EXPECT_EQ(end_of_file(), 0);
   EXPECT_EQ(pending_error(), error_bad_file_mode);
-  reset_error_state();
+  clear_pending_error();
   close_file();
 
   put(path("in.txt"), "a,b");
@@ -224,7 +224,7 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   input_string_from_file(field);
   EXPECT_EQ(field, "kept");
   EXPECT_EQ(pending_error(), error_bad_file_mode);
-  reset_error_state();
+  clear_pending_error();
   input_string_from_file(field);
   EXPECT_EQ(field, "a");
   EXPECT_EQ(get(path("in.txt")), "a,b");
@@ -266,7 +266,7 @@ TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
     open_file(path(c.file), c.mode);
     EXPECT_EQ(pending_error(), c.error);
     EXPECT_FALSE(file_is_open());
-    reset_error_state();
+    clear_pending_error();
     fs::remove_all(path("tiles"));
     fs::remove_all(path("d.zelk"));
   }
@@ -283,7 +283,7 @@ TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
     become_ordinary_user();
     open_file(path("ro.zelk"), FileMode::output);
     const int write_error = pending_error();
-    reset_error_state();
+    clear_pending_error();
     open_file(path("closed.zelk"), FileMode::input);
     const int read_error = pending_error();
     return write_error == 70 && read_error == 70 && !file_is_open() ? 0 : 1;

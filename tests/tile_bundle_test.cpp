@@ -13,7 +13,7 @@
 
 #include "editor_fixture.h"
 #include "routines.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 #define STEP_BASE 90000

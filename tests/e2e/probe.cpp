@@ -10,7 +10,7 @@
 #include <string>
 
 #include "display.h"
-#include "errors.h"
+#include "step_scheduler.h"
 #include "host.h"
 #include "image.h"
 #include "keyboard.h"

@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t reads = 0;
   while (end_of_file() == 0) {
     input_string_from_file(field);
-    reset_error_state();
+    clear_pending_error();
     if (++reads > size + 1) std::abort();  // a read that consumed nothing: the reader hangs
   }
   input_string_from_file(field);  // past the end: error 62 and the empty text
   if (!field.empty() || pending_error() != error_input_past_end_of_file) std::abort();
-  reset_error_state();
+  clear_pending_error();
   close_file();
   return 0;
 }

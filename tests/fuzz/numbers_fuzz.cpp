@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   (void)val_of_string(text);
   if (pending_error() != 0 && pending_error() != error_overflow) std::abort();
-  reset_error_state();
+  clear_pending_error();
   (void)int16_of_string(text);
   if (pending_error() != 0 && pending_error() != error_overflow) std::abort();
-  reset_error_state();
+  clear_pending_error();
   return 0;
 }

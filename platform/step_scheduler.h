@@ -1,0 +1,43 @@
+// The step scheduler: the tool's logic runs as steps, and the end of each step honours a
+// pause, shows the automatic display when it is due, reports a pending error in the box
+// titled "Unhandled Error #" + number (Yes goes on, No stops) and honours a stop request.
+// It also ends the program, for a stop or for exhausted memory.
+#pragma once
+
+#include "errors.h"
+#include "stop_requests.h"
+
+// The process's exit status: 0 when the user ended the program, another value when it ended
+// because it could not go on.
+enum ExitStatus : int {
+  exit_ended_by_user = 0,
+  exit_out_of_memory = 1,
+  exit_display_failed = 2,  // the window's display failed or its connection was lost
+  exit_stop_forced = 3,     // a stop was asked for and the logic thread, stuck, did not end
+};
+
+// Ends a step: honours a pause or stop request, shows the automatic display when it is due,
+// and reports a pending error. Yes clears the error and returns; No stops the program.
+void end_step(unsigned step_number);
+// Ends a step whose result is a test: the test counts as true when its evaluation failed.
+bool end_test_step(unsigned step_number, bool value);
+
+// Ends the program at once: open files are closed (a file being written keeps its old contents).
+[[noreturn]] void stop_program();
+// Ends the program after the box titled "Critical Error #1" with the text "Out of memory".
+// Exhausted memory unwinds as std::bad_alloc to the top of the logic thread (run_logic), so no
+// lock is held when the box is shown.
+[[noreturn]] void out_of_memory();
+// Runs the tool's logic on the logic thread until it ends the program; exhausted memory
+// anywhere inside it is reported by out_of_memory.
+[[noreturn]] void run_logic(void (*program)());
+
+// Each source file that runs steps defines STEP_BASE (a distinct multiple of 1000), so a step's
+// number, STEP_BASE + its line, is unique in the program and stays stable between builds.
+// A step is skipped while an error is pending (an operation outside any step raised it).
+#define STEP(...)                            \
+  do {                                       \
+    if (!error_pending()) { __VA_ARGS__; }   \
+    end_step(STEP_BASE + __LINE__);          \
+  } while (0)
+#define STEP_TEST(...) end_test_step(STEP_BASE + __LINE__, (__VA_ARGS__))
