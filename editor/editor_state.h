@@ -9,6 +9,12 @@
 
 #include "folder_listing.h"
 
+// The screen rectangle the selected tile is drawn into; its sides are whole numbers.
+struct TileRect {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const TileRect&) const = default;
+};
+
 // Alignment modes of the enlarged tile.
 enum AlignMode : int16_t { align_middle = 0, align_bottom = 1, align_bottom_right = 2 };
 
@@ -34,7 +40,7 @@ struct Editor {
   int16_t selected_x = 0, selected_y = 0;
   int16_t align_mode = align_middle;
   int16_t shown_offset_x = 0, shown_offset_y = 0;
-  std::array<double, 4> tile_rect{};  // left, top, right, bottom
+  TileRect tile_rect;
   int16_t tile_image = 0;
   double zoomed_width = 0, zoomed_height = 0;
   int16_t corner_image = 0;

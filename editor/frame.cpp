@@ -55,7 +55,7 @@ void draw_frame_overlay(Editor& ed) {
   STEP(horizontal_rounded = static_cast<int16_t>(round_single(ed.guide_fade_horizontal)));
 
   const auto& rect = ed.tile_rect;
-  STEP(put_image(rect[0] + 1, rect[1] + 1, rect[2], rect[3], ed.tile_image));
+  STEP(put_image(rect.left + 1, rect.top + 1, rect.right, rect.bottom, ed.tile_image));
   if (STEP_TEST(ed.align_mode == align_bottom))
     STEP(draw_line_box(0, baseline + 1, width, baseline,
                        rgba_color(100, 100, 255, guide_alpha_less(p, baseline_rounded))));

@@ -2,6 +2,7 @@
 // every waiting mouse event, with the drag that sets the selected cell's offsets.
 #include <string>
 
+#include "key_codes.h"
 #include "step_scheduler.h"
 #include "keyboard.h"
 #include "mouse.h"
@@ -14,21 +15,17 @@ namespace {
 
 enum OffsetComponent { offset_x = 1, offset_y = 2 };
 
-// Codes of key_is_down: the left Alt key alone, the arrows their key code x 256.
-constexpr int held_left_alt = 100308;
-constexpr int held_left = 19200, held_up = 18432, held_right = 19712, held_down = 20480;
-
 // A cursor or function key as the key queue delivers it: a zero byte and the key's code.
-std::string extended_key(char code) { return std::string(1, '\0') + code; }
+std::string extended_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 const std::string key_escape = "\x1b";
 const std::string key_space = " ";
-const std::string key_left = extended_key(75);
-const std::string key_up = extended_key(72);
-const std::string key_right = extended_key(77);
-const std::string key_down = extended_key(80);
-const std::string key_f2 = extended_key(60);
-const std::string key_f3 = extended_key(61);
+const std::string key_left = extended_key(queue_left);
+const std::string key_up = extended_key(queue_up);
+const std::string key_right = extended_key(queue_right);
+const std::string key_down = extended_key(queue_down);
+const std::string key_f2 = extended_key(queue_f2);
+const std::string key_f3 = extended_key(queue_f3);
 
 // Adds delta to an offset of the selected cell; 16-bit values wrap.
 void nudge_offset(Editor& ed, int component, int delta) {

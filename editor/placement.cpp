@@ -11,8 +11,6 @@
 
 namespace {
 
-enum RectSide { rect_left = 0, rect_top = 1, rect_right = 2, rect_bottom = 3 };
-
 bool odd(int size) { return size % 2 == 1; }
 
 // The picture's height is queried in every mode, so a picture that failed to load is
@@ -27,10 +25,10 @@ bool bottom_mode_with_even_height(const Editor& ed) {
 void load_selected_tile(Editor& ed) {
   std::string current_tile_name;
   double anchor_x = 0, anchor_y = 0;
-  double& left = ed.tile_rect[rect_left];
-  double& top = ed.tile_rect[rect_top];
-  double& right = ed.tile_rect[rect_right];
-  double& bottom = ed.tile_rect[rect_bottom];
+  double& left = ed.tile_rect.left;
+  double& top = ed.tile_rect.top;
+  double& right = ed.tile_rect.right;
+  double& bottom = ed.tile_rect.bottom;
   const double half_width = ed.screen_width / 2.0;
   const double half_height = ed.screen_height / 2.0;
   const double baseline = ed.screen_height / 1.5;

@@ -36,7 +36,7 @@ void start_editor(Editor& ed) {
   STEP(ed.selected_y = 1);
   STEP(ed.shown_offset_x = 0);
   STEP(ed.shown_offset_y = 0);
-  STEP(ed.tile_rect.fill(0));
+  STEP(ed.tile_rect = TileRect{});
   STEP(ed.frame_counter = 0);
   fill_bit_pictures(ed);
   read_tile_grid(ed);

@@ -9,6 +9,7 @@
 
 #include "stop_requests.h"
 #include "host.h"
+#include "key_codes.h"
 
 namespace {
 
@@ -29,10 +30,12 @@ struct SpecialCodes {
 };
 
 constexpr SpecialCodes special_codes[] = {
-    {Key::left, 75, 75, 115, 155},      {Key::up, 72, 72, 141, 152},
-    {Key::right, 77, 77, 116, 157},     {Key::down, 80, 80, 145, 160},
-    {Key::f1, 59, 84, 94, 104},         {Key::f2, 60, 85, 95, 105},
-    {Key::f3, 61, 86, 96, 106},         {Key::f4, 62, 87, 97, 107},
+    {Key::left, queue_left, queue_left, 115, queue_alt_left},
+    {Key::up, queue_up, queue_up, 141, queue_alt_up},
+    {Key::right, queue_right, queue_right, 116, queue_alt_right},
+    {Key::down, queue_down, queue_down, 145, queue_alt_down},
+    {Key::f1, 59, 84, 94, 104},         {Key::f2, queue_f2, 85, 95, 105},
+    {Key::f3, queue_f3, 86, 96, 106},   {Key::f4, 62, 87, 97, 107},
     {Key::f5, 63, 88, 98, 108},         {Key::f6, 64, 89, 99, 109},
     {Key::f7, 65, 90, 100, 110},        {Key::f8, 66, 91, 101, 111},
     {Key::f9, 67, 92, 102, 112},        {Key::f10, 68, 93, 103, 113},

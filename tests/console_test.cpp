@@ -353,6 +353,17 @@ TEST_F(Console, PrintingDoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   EXPECT_FALSE(error_pending());
 }
 
+// A new test host puts the console back as at start: cursor at row 1, column 1, in white.
+TEST_F(Console, ANewTestHostRestoresTheCursorAndColour) {
+  locate_cursor(30, 40);
+  set_color(0xFFFF0000u);
+  install_test_host();
+  set_screen(new_image(1280, 900, 32));
+  expect_cursor(1, 1);
+  print_string("w", false);
+  expect_cell(1, 1, 'w', white);
+}
+
 TEST_F(Console, ACursorLeftBeyondASmallerScreenIsBroughtInside) {
   locate_cursor(56, 160);
   set_screen(new_image(80, 48, 32));  // 10 columns by 3 rows

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "key_codes.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"
@@ -17,8 +18,7 @@
 namespace {
 
 constexpr int burst_size = 10000;
-constexpr int held_left_alt = 100308;
-constexpr int held_arrows[] = {19200, 18432, 19712, 20480};
+constexpr int held_arrows[] = {held_left, held_up, held_right, held_down};
 
 // Every key of the editing loop but those that leave it (Esc, F2, F3), and keys no command
 // answers, each sent as the window sends it.

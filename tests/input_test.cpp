@@ -10,14 +10,12 @@
 
 #include "editor_fixture.h"
 #include "stop_requests.h"
+#include "key_codes.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"
 
 namespace {
-
-constexpr int held_left_alt = 100308;
-constexpr int held_left = 19200, held_up = 18432;
 
 class InputTest : public EditorFixture {
  protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "step_scheduler.h"
+#include "key_codes.h"
 #include "keyboard.h"
 #include "test_host.h"
 
@@ -98,15 +99,15 @@ TEST(KeyQueue, AFreedPlaceTakesTheNextPress) {
 
 TEST(HeldKeys, TellTheStateAtTheMomentOfTheCall) {
   install_test_host();
-  EXPECT_EQ(key_is_down(100308), 0);
-  set_key_held(100308, true);
-  set_key_held(19200, true);
-  EXPECT_EQ(key_is_down(100308), -1);
-  EXPECT_EQ(key_is_down(19200), -1);
-  EXPECT_EQ(key_is_down(18432), 0);
-  set_key_held(19200, false);
-  EXPECT_EQ(key_is_down(19200), 0);
-  EXPECT_EQ(key_is_down(100308), -1);
+  EXPECT_EQ(key_is_down(held_left_alt), 0);
+  set_key_held(held_left_alt, true);
+  set_key_held(held_left, true);
+  EXPECT_EQ(key_is_down(held_left_alt), -1);
+  EXPECT_EQ(key_is_down(held_left), -1);
+  EXPECT_EQ(key_is_down(held_up), 0);
+  set_key_held(held_left, false);
+  EXPECT_EQ(key_is_down(held_left), 0);
+  EXPECT_EQ(key_is_down(held_left_alt), -1);
 }
 
 TEST(PauseKey, SuspendsUntilAKeyWhichIsSwallowed) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-using Rect = std::array<double, 4>;
-
 class PlacementTest : public EditorFixture {
  protected:
   using Values = std::array<int16_t, 4>;
@@ -38,7 +36,7 @@ TEST_F(PlacementTest, TheWorkedTable) {
     std::array<int16_t, 4> header_values;
     const char* picture;
     int16_t offset_x, offset_y, mode;
-    Rect rect;  // left, top, right, bottom
+    TileRect rect;
   };
   const std::array<int16_t, 4> zero{0, 0, 0, 0}, set{10, 20, 30, 40};
   const std::vector<Case> cases = {
@@ -80,7 +78,7 @@ TEST_F(PlacementTest, TheWorkedTable) {
 // A failed load: five "Invalid handle" reports, zero sizes, the odd-size anchors, and top and
 // bottom one row higher in every mode, because each failed test counts as true.
 TEST_F(PlacementTest, APictureThatFailsToLoad) {
-  const std::vector<std::pair<int16_t, Rect>> cases = {
+  const std::vector<std::pair<int16_t, TileRect>> cases = {
       {0, {674, 484, 674, 484}},
       {1, {674, 634, 674, 634}},
       {2, {1285, 894, 1285, 894}},
@@ -114,9 +112,9 @@ TEST_F(PlacementTest, HoldsOnePictureAndReadsItsFileAnewEveryRun) {
 TEST_F(PlacementTest, SmallPicturesAndLargeOffsets) {
   write_picture("tiles/dot.png", 1, 1, 0xFFFFFFFFu);
   place("dot", {10, 20, 30, 40}, 0, 0, 0);  // a 1 x 1 picture takes the odd-size corrections
-  EXPECT_EQ(ed.tile_rect, (Rect{667, 488, 669, 490}));
+  EXPECT_EQ(ed.tile_rect, (TileRect{667, 488, 669, 490}));
   place("even", {0, 0, 0, 0}, -32768, 32767, 0);  // doubled in 32 bits, without wrapping
-  EXPECT_EQ(ed.tile_rect, (Rect{607 - 65536, 418 + 65534, 671 - 65536, 482 + 65534}));
+  EXPECT_EQ(ed.tile_rect, (TileRect{607 - 65536, 418 + 65534, 671 - 65536, 482 + 65534}));
   EXPECT_TRUE(host->boxes.empty());
 }
 

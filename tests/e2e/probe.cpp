@@ -13,6 +13,7 @@
 #include "step_scheduler.h"
 #include "host.h"
 #include "image.h"
+#include "key_codes.h"
 #include "keyboard.h"
 #include "line_editor.h"
 #include "mouse.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int held_codes[] = {100308, 19200, 18432, 19712, 20480};
+constexpr int held_codes[] = {held_left_alt, held_left, held_up, held_right, held_down};
 int held_before[5] = {};
 
 void report(const std::string& line) {

@@ -8,11 +8,10 @@
 
 #include "stop_requests.h"
 #include "glut_host.h"
+#include "key_codes.h"
 #include "keyboard.h"
 
 namespace {
-
-constexpr int left_alt_code = 100308;
 
 Display* key_display = nullptr;
 
@@ -65,15 +64,14 @@ KeySym key_symbol(XKeyEvent& event) {
   return XLookupKeysym(&event, 0);
 }
 
-// The code key_is_down knows a key by: the left Alt key (the right one does not count)
-// and the arrows as their key code x 256; 0 for the others.
+// The code key_is_down knows a key by; 0 for the keys it does not know.
 int held_code(KeySym symbol) {
   switch (symbol) {
-    case XK_Alt_L: return left_alt_code;
-    case XK_Left: return 75 * 256;
-    case XK_Up: return 72 * 256;
-    case XK_Right: return 77 * 256;
-    case XK_Down: return 80 * 256;
+    case XK_Alt_L: return held_left_alt;
+    case XK_Left: return held_left;
+    case XK_Up: return held_up;
+    case XK_Right: return held_right;
+    case XK_Down: return held_down;
     default: return 0;
   }
 }

@@ -3,12 +3,8 @@
 
 #include <memory>
 
-#include "display.h"
-#include "errors.h"
+#include "platform_state.h"
 #include "stop_requests.h"
-#include "keyboard.h"
-#include "mouse.h"
-#include "text_file.h"
 
 void TestHost::present_frame(const Image& frame) {
   ++frames_presented;
@@ -65,15 +61,9 @@ std::vector<int> TestHost::error_numbers() const {
 
 TestHost& install_test_host() {
   static std::unique_ptr<TestHost> current;
-  close_all_files();
+  reset_platform();
   current = std::make_unique<TestHost>();
   set_host(current.get());
-  clear_pending_error();
-  clear_stop_requests();
-  reset_display();
-  clear_keyboard();
-  clear_mouse();
-  free_all_images();
   return *current;
 }
 

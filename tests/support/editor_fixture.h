@@ -5,6 +5,7 @@
 #include <lodepng.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,16 @@
 
 constexpr uint32_t opaque_black = 0xFF000000u;
 
+// Shows a tile rectangle in a failed expectation.
+inline void PrintTo(const TileRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
 class EditorFixture : public FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
     set_screen(new_image(1280, 900, 32));
-    reset_console();
     clear_screen();
     ed.screen_width = 1280;
     ed.screen_height = 900;

@@ -1,0 +1,27 @@
+// The codes of the keys the tool reads, declared once: the code after the zero byte that the
+// key queue gives for a cursor or function key, and the codes key_is_down knows held keys by.
+#pragma once
+
+// Queue codes of the cursor keys alone and with Alt, and of F2 and F3.
+enum QueueCode : int {
+  queue_left = 75,
+  queue_up = 72,
+  queue_right = 77,
+  queue_down = 80,
+  queue_alt_left = 155,
+  queue_alt_up = 152,
+  queue_alt_right = 157,
+  queue_alt_down = 160,
+  queue_f2 = 60,
+  queue_f3 = 61,
+};
+
+// Held keys: the left Alt key alone (the right one does not count), and the arrows by their
+// queue code x 256.
+enum HeldCode : int {
+  held_left_alt = 100308,
+  held_left = queue_left * 256,
+  held_up = queue_up * 256,
+  held_right = queue_right * 256,
+  held_down = queue_down * 256,
+};
