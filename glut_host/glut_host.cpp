@@ -1,13 +1,13 @@
-// The logic thread's side of the FreeGLUT host: frames, title, boxes and the bell are left
-// for the window thread under the lock; waits sleep on condition variables.
+// The FreeGLUT host's shared state and the protocol of both threads: frames, the title and the
+// bell are left for the window thread, which takes them at its ticks; boxes are asked for by
+// the logic thread and answered by the window thread; waits sleep on condition variables.
 #include "glut_host.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <utility>
 
-#include "stop_requests.h"
 #include "image.h"
 
 GlutHost& glut_host() {
@@ -39,22 +39,26 @@ void GlutHost::frame_taken(const Image& f) {
 }
 
 void GlutHost::set_title(const std::string& t) {
+  std::string copy = t;  // copied before the lock: running out of memory there holds no lock
   std::lock_guard guard(lock);
-  title = t;
+  title.swap(copy);
   title_changed = true;
 }
 
 bool GlutHost::show_box(bool one_button, const std::string& t, const std::string& text) {
   // The texts are copied before the lock is taken: running out of memory there holds no lock.
-  BoxRequest request{0, true, one_button, t, text};
+  BoxRequest request{0, one_button, t, text};
   std::unique_lock guard(lock);
   request.serial = ++box_serial;
   box = std::move(request);
+  box_waiting = true;
+  box_is_answered = box_unshown = false;
   // A stop request from outside the window (a stop signal) answers the box No, as closing
   // the window does; a signal handler cannot wake this wait, so it looks now and then.
-  while (!box.answered && !stop_requested()) box_answered.wait_for(guard, std::chrono::milliseconds(20));
-  const bool answer = box.answered && box.answer;
-  const bool unshown = box.unshown;
+  while (!box_is_answered && !stop_requested()) box_answered.wait_for(guard, std::chrono::milliseconds(20));
+  const bool answer = box_is_answered && box_answer;
+  const bool unshown = box_unshown;
+  box_waiting = false;
   box = {};
   // A box the window thread had no memory for fails as if its memory had run out here.
   if (unshown) throw std::bad_alloc();
@@ -76,17 +80,10 @@ void GlutHost::ring_bell() {
 
 void GlutHost::wait_for_input(int milliseconds) {
   std::unique_lock guard(lock);
-  const unsigned seen = input_serial;
+  // Input counted since the last wait, even before this one began, ends it at once.
   input_signal.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                        [&] { return input_serial != seen || stop_requested(); });
-}
-
-void GlutHost::input_arrived() {
-  {
-    std::lock_guard guard(lock);
-    ++input_serial;
-  }
-  input_signal.notify_all();
+                        [&] { return input_serial != seen_input_serial || stop_requested(); });
+  seen_input_serial = input_serial;
 }
 
 void GlutHost::end_program(int status) {
@@ -95,4 +92,58 @@ void GlutHost::end_program(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
+}
+
+WindowUpdate GlutHost::take_update(std::vector<uint32_t>& shown) {
+  WindowUpdate update;
+  std::lock_guard guard(lock);
+  if (title_changed) {
+    update.title_changed = true;
+    update.title = title;
+    title_changed = false;
+  }
+  update.bell = std::exchange(bell, false);
+  if (frame_serial != shown_serial) {
+    shown_serial = frame_serial;
+    shown.swap(frame);
+    update.new_frame = true;
+    update.frame_width = frame_width;
+    update.frame_height = frame_height;
+  }
+  return update;
+}
+
+std::string GlutHost::current_title() {
+  std::lock_guard guard(lock);
+  title_changed = false;
+  return title;
+}
+
+unsigned GlutHost::waiting_box() {
+  std::lock_guard guard(lock);
+  return box_waiting && !box_is_answered ? box.serial : 0;
+}
+
+BoxRequest GlutHost::box_request() {
+  std::lock_guard guard(lock);
+  return box_waiting && !box_is_answered ? box : BoxRequest{};
+}
+
+void GlutHost::answer_box(unsigned serial, bool yes, bool unshown) {
+  {
+    std::lock_guard guard(lock);
+    if (!box_waiting || box_is_answered || (serial != 0 && box.serial != serial)) return;
+    box_is_answered = true;
+    box_answer = yes;
+    box_unshown = unshown;
+  }
+  box_answered.notify_all();
+}
+
+void GlutHost::input_arrived() {
+  {
+    std::lock_guard guard(lock);
+    ++input_serial;
+  }
+  input_signal.notify_all();
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "font.h"
-#include "glut_host.h"
+#include "glut_window.h"
 
 namespace {
 
@@ -96,18 +96,7 @@ void draw_box() {
   glutSwapBuffers();
 }
 
-// Answers the box with this serial if it still waits; 0 answers whichever box waits.
-void answer(unsigned serial, bool yes, bool unshown = false) {
-  GlutHost& h = glut_host();
-  {
-    std::lock_guard guard(h.lock);
-    if (!h.box.open || h.box.answered || (serial != 0 && h.box.serial != serial)) return;
-    h.box.answered = true;
-    h.box.answer = yes;
-    h.box.unshown = unshown;
-  }
-  h.box_answered.notify_all();
-}
+void answer(unsigned serial, bool yes) { glut_host().answer_box(serial, yes); }
 
 void box_key(unsigned char key, int, int) {
   if (shown_one_button) {
@@ -162,20 +151,18 @@ void open_box(const BoxRequest& box, int main_width, int main_height) {
 
 void update_box_window(int main_width, int main_height) {
   GlutHost& h = glut_host();
-  std::unique_lock guard(h.lock);
-  const bool wanted = h.box.open && !h.box.answered;
-  if (box_window != 0 && (!wanted || h.box.serial != shown_serial)) close_box();
-  if (!wanted || box_window != 0 || h.box.serial == shown_serial) return;
+  const unsigned waiting = h.waiting_box();
+  if (box_window != 0 && waiting != shown_serial) close_box();
+  if (waiting == 0 || waiting == shown_serial) return;
+  const BoxRequest request = h.box_request();
+  if (request.serial == 0) return;  // answered in the meantime
   try {
-    open_box(h.box, main_width, main_height);
+    open_box(request, main_width, main_height);
   } catch (const std::bad_alloc&) {
     // The logic thread learns that its box could not be shown, and fails as if out of memory.
     if (box_window != 0) close_box();
-    guard.unlock();
-    answer(0, false, true);
+    h.answer_box(request.serial, false, true);
   }
 }
 
 bool box_window_up() { return box_window != 0; }
-
-void answer_box(bool yes) { answer(0, yes); }

@@ -7,7 +7,7 @@
 #include <X11/keysym.h>
 
 #include "stop_requests.h"
-#include "glut_host.h"
+#include "glut_window.h"
 #include "key_codes.h"
 #include "keyboard.h"
 

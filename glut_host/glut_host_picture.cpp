@@ -2,7 +2,7 @@
 // with a frame-buffer blit that turns it upside down, so row 0 lands at the top.
 #include <GL/glew.h>
 
-#include "glut_host.h"
+#include "glut_window.h"
 
 void WindowPicture::upload(const uint32_t* pixels, int width, int height) {
   if (texture_ == 0) {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "step_scheduler.h"
-#include "glut_host.h"
+#include "glut_window.h"
 #include "mouse.h"
 #include "text_file.h"
 
@@ -21,8 +21,7 @@ constexpr int frame_interval_ms = 16;
 
 int main_window = 0;  // 0 once the window is closed
 int window_width = 640, window_height = 400;
-unsigned shown_serial = 0;
-std::vector<uint32_t> shown_frame;  // the window thread's copy, uploaded outside the lock
+std::vector<uint32_t> shown_frame;  // the window thread's frame, uploaded outside the lock
 WindowPicture main_picture;
 int buttons_held = 0;
 
@@ -37,31 +36,15 @@ void reshape(int width, int height) {
   glViewport(0, 0, width, height);
 }
 
-// Takes the newest frame and the title from the logic thread; true when a new frame came.
-bool take_from_logic_thread(int& width, int& height) {
-  GlutHost& h = glut_host();
-  std::lock_guard guard(h.lock);
-  if (h.title_changed) {
-    glutSetWindowTitle(h.title.c_str());
-    h.title_changed = false;
-  }
-  if (h.bell) {
-    ring_x_bell();
-    h.bell = false;
-  }
-  if (h.frame_serial == shown_serial) return false;
-  shown_serial = h.frame_serial;
-  shown_frame.swap(h.frame);  // both keep their storage: no allocation per frame
-  width = h.frame_width;
-  height = h.frame_height;
-  return true;
-}
-
-void show_new_frame() {
-  int width = 0, height = 0;
-  if (!take_from_logic_thread(width, height)) return;
-  if (width != window_width || height != window_height) glutReshapeWindow(width, height);
-  main_picture.upload(shown_frame.data(), width, height);
+// Takes the newest frame, the title and the bell from the logic thread and acts on them.
+void show_what_the_logic_thread_left() {
+  const WindowUpdate update = glut_host().take_update(shown_frame);
+  if (update.title_changed) glutSetWindowTitle(update.title.c_str());
+  if (update.bell) ring_x_bell();
+  if (!update.new_frame) return;
+  if (update.frame_width != window_width || update.frame_height != window_height)
+    glutReshapeWindow(update.frame_width, update.frame_height);
+  main_picture.upload(shown_frame.data(), update.frame_width, update.frame_height);
   draw_main_window();
 }
 
@@ -71,7 +54,7 @@ void tick(int) {
   // Timers belong to no window: choose the main window before drawing in it.
   glutSetWindow(main_window);
   poll_key_connection(box_window_up());
-  show_new_frame();
+  show_what_the_logic_thread_left();
   update_box_window(window_width, window_height);
   if (main_window != 0) glutSetWindow(main_window);
 }
@@ -107,7 +90,7 @@ void mouse_button(int button, int state, int x, int y) {
 void window_closed() {
   main_window = 0;
   request_stop();
-  answer_box(false);  // a box left waiting could never be answered now
+  glut_host().answer_box(0, false);  // a box left waiting could never be answered now
   glut_host().input_arrived();
 }
 
@@ -147,12 +130,7 @@ void open_main_window(int& argc, char** argv) {
   glutInitWindowPosition(0, 0);
   glutInitWindowSize(window_width, window_height);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-  {
-    GlutHost& h = glut_host();
-    std::lock_guard guard(h.lock);
-    main_window = glutCreateWindow(h.title.c_str());
-    h.title_changed = false;
-  }
+  main_window = glutCreateWindow(glut_host().current_title().c_str());
   load_gl_entry_points();
   glutDisplayFunc(draw_main_window);
   glutReshapeFunc(reshape);

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "glut_window.h"
 #include "step_scheduler.h"
-#include "glut_host.h"
 
 namespace {
 
