@@ -1,33 +1,41 @@
 // Loading a picture file into a new 32-bit picture. The decoder is chosen by the file's
 // contents: LodePNG for a PNG signature; stb_image for anything else and for a PNG that
 // LodePNG rejected.
+#include <fcntl.h>
 #include <lodepng.h>
 #include <stb/stb_image.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
 
 #include "errors.h"
 #include "image.h"
+#include "regular_file.h"
 
 namespace {
 
 const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// False for a file that is missing, unreadable (a folder among them) or empty.
+// False for a file that is missing, unreadable, empty or not a regular file (a folder, a FIFO
+// or a device, which could block the program or never end).
 bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  const int fd = open_regular_file(path, O_RDONLY);
+  if (fd < 0) return false;
   unsigned char buffer[65536];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed && !bytes.empty();
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      close(fd);
+      return count == 0 && !bytes.empty();
+    }
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  }
 }
 
 bool is_png(const std::vector<unsigned char>& bytes) {

@@ -1,6 +1,5 @@
-// Text file number 1. A file read is taken from the system a window at a time and read field
-// by field; a file written goes to a temporary file beside it, which replaces the old file
-// only when it is closed after every write succeeded.
+// Text file number 1: its state under one lock, and reading. A file read is taken from the
+// system a window at a time and read field by field; writing is file_writing's.
 #include "text_file.h"
 
 #include <fcntl.h>
@@ -8,21 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <mutex>
-#include <random>
 
 #include "errors.h"
+#include "file_errors.h"
+#include "file_names.h"
+#include "file_writing.h"
+#include "regular_file.h"
 
 namespace {
 
 constexpr char end_of_data_byte = 26;
-constexpr size_t write_buffer_limit = 64 * 1024;
 constexpr size_t read_window_size = 64 * 1024;
-constexpr char temporary_prefix[] = "/.tarnwick-write-";
 
 enum class FileState { closed, reading, writing };
 
@@ -37,79 +35,11 @@ struct ReadFile {
   bool end_met = false;      // the reader has looked at the end of the data
 };
 
-struct WriteFile {
-  int fd = -1;
-  std::string target;        // the file replaced at the close: a link's final target
-  std::string temporary;
-  std::string buffer;
-  bool failed = false;       // a write failed: the file is dropped at the close
-};
-
 // A stop may close the files from another thread than the logic thread.
 std::mutex guard;
-// The temporary file being written, published for abandon_writing, which takes no lock.
-char published_temporary[PATH_MAX];
-std::atomic<bool> temporary_published{false};
-std::atomic<bool> abandoned{false};
 FileState state = FileState::closed;
 ReadFile reading;
-WriteFile writing;
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool folder_is_missing(const std::string& path) {
-  struct stat status;
-  return stat(folder_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode);
-}
-
-// The error number of an open that the system refused with err.
-int open_error(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT: return folder_is_missing(path) ? error_path_not_found : error_file_not_found;
-    case ENOTDIR: return error_path_not_found;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return error_permission_denied;
-    case ENXIO: case ENODEV: return error_device_unavailable;
-    case ENAMETOOLONG: case EINVAL: case EILSEQ: return error_file_not_found;
-    default: return error_path_file_access;
-  }
-}
-
-// The error number of a read or write that the system refused with err.
-int transfer_error(int err) {
-  return err == EACCES || err == EPERM || err == EISDIR ? error_permission_denied
-                                                        : error_path_file_access;
-}
-
-// Follows a chain of symbolic links to the file it ends in (which need not exist yet).
-std::string final_target(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-    std::string link(4096, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) break;
-    link.resize(size_t(length));
-    path = link.front() == '/' ? link : folder_of(path) + "/" + link;
-  }
-  return path;
-}
-
-// Writes all of data; 0 or the system's error.
-int write_all(int fd, const std::string& data) {
-  for (size_t done = 0; done < data.size();) {
-    const ssize_t written = write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += size_t(written);
-  }
-  return 0;
-}
+FileWrite writing;
 
 // Takes the next window of the file from the system; a byte 26 in it ends the data there.
 // False when the system refused the reading (its error is raised).
@@ -163,32 +93,6 @@ bool take_until(std::string& field, Stop stop) {
   return false;
 }
 
-// Makes the temporary file known to abandon_writing; false once writing was abandoned, which
-// is looked at after publishing so that either side sees the other.
-bool publish_temporary(const std::string& name) {
-  if (name.size() < sizeof published_temporary) {
-    name.copy(published_temporary, name.size());
-    published_temporary[name.size()] = '\0';
-    temporary_published = true;
-  }
-  return !abandoned;
-}
-
-// Creates a new temporary file in the folder; its name never holds ".zelk", so the bundle
-// list never shows it. The new file takes the permission bits the system gives new files.
-int create_temporary(const std::string& folder, std::string& name) {
-  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + temporary_prefix;
-    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 // The end of the data seen right after a line end or at the open counts for end_of_file.
 void look_ahead() {
   if (!more()) reading.end_met = true;
@@ -238,16 +142,9 @@ void forget_reading() {
 }
 
 void open_for_reading(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     raise_error(open_error(errno, path));
-    return;
-  }
-  struct stat status;
-  const int err = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    close(fd);
-    raise_error(transfer_error(err));
     return;
   }
   forget_reading();
@@ -261,96 +158,11 @@ void open_for_reading(const std::string& path) {
   look_ahead();
 }
 
-void open_for_writing(const std::string& path) {
-  if (path.empty()) {
-    raise_error(error_file_not_found);
-    return;
-  }
-  const std::string target = final_target(path);
-  struct stat status;
-  const bool exists = stat(target.c_str(), &status) == 0;
-  if (!exists && errno != ENOENT) {
-    raise_error(open_error(errno, target));
-    return;
-  }
-  if (exists && S_ISDIR(status.st_mode)) {
-    raise_error(error_permission_denied);
-    return;
-  }
-  if (exists && access(target.c_str(), W_OK) != 0) {
-    raise_error(open_error(errno, target));
-    return;
-  }
-  if (!exists && folder_is_missing(target)) {
-    raise_error(error_path_not_found);
-    return;
-  }
-  std::string temporary;
-  const int fd = create_temporary(folder_of(target), temporary);
-  if (fd < 0) {
-    raise_error(open_error(errno, temporary));
-    return;
-  }
-  if (!publish_temporary(temporary)) {
-    close(fd);
-    unlink(temporary.c_str());
-    raise_error(error_path_file_access);
-    return;
-  }
-  // The new file keeps the old one's owner, where the system allows it, and permission bits.
-  if (exists) {
-    fchown(fd, status.st_uid, status.st_gid);
-    fchmod(fd, status.st_mode & 07777);
-  }
-  writing = WriteFile{fd, target, temporary, {}, false};
-  state = FileState::writing;
-}
-
-// Reports the system's error err for the file being written, which its close then drops.
-void fail_writing(int err) {
-  writing.failed = true;
-  raise_error(transfer_error(err));
-}
-
-// Hands the buffered lines to the system.
-void flush_writes() {
-  if (writing.failed) return;
-  const int err = write_all(writing.fd, writing.buffer);
-  writing.buffer.clear();
-  if (err != 0) fail_writing(err);
-}
-
-// Replaces the target by the written file once it is safely on disk.
-void finish_writing() {
-  flush_writes();
-  if (!writing.failed && fsync(writing.fd) != 0) fail_writing(errno);
-  if (close(writing.fd) != 0 && !writing.failed) fail_writing(errno);
-  if (!writing.failed && rename(writing.temporary.c_str(), writing.target.c_str()) != 0)
-    fail_writing(errno);
-  if (writing.failed) {
-    unlink(writing.temporary.c_str());
-  } else {
-    // The rename itself reaches the disk with the folder.
-    const int folder = open(folder_of(writing.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      fsync(folder);
-      close(folder);
-    }
-  }
-}
-
-// Drops a file being written: the old file stays as it was.
-void drop_writing() {
-  close(writing.fd);
-  unlink(writing.temporary.c_str());
-}
-
 void close_current(bool keep_written) {
   if (state == FileState::writing) {
-    temporary_published = false;
-    if (keep_written) finish_writing();
-    else drop_writing();
-    writing = WriteFile{};
+    if (keep_written) finish_writing(writing);
+    else drop_writing(writing);
+    writing = FileWrite{};
   }
   forget_reading();
   state = FileState::closed;
@@ -371,7 +183,7 @@ void open_file(const std::string& path, FileMode mode) {
   close_current(true);
   if (error_pending()) return;
   if (mode == FileMode::input) open_for_reading(path);
-  else open_for_writing(path);
+  else if (start_writing(path, writing)) state = FileState::writing;
 }
 
 bool file_is_open() {
@@ -387,10 +199,8 @@ void close_file() {
 
 void print_to_file(const std::string& text) {
   std::lock_guard lock(guard);
-  if (error_pending() || !check_mode(FileState::writing) || writing.failed) return;
-  writing.buffer += text;
-  writing.buffer += "\r\n";
-  if (writing.buffer.size() >= write_buffer_limit) flush_writes();
+  if (error_pending() || !check_mode(FileState::writing)) return;
+  write_line(writing, text);
 }
 
 void input_string_from_file(std::string& field) {
@@ -409,7 +219,7 @@ int end_of_file() {
 int file_exists(const std::string& path) {
   if (error_pending()) return 0;
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) ? -1 : 0;
+  return names_a_file(path) && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) ? -1 : 0;
 }
 
 std::string current_folder() {
@@ -426,9 +236,4 @@ std::string current_folder() {
 void close_all_files() {
   std::lock_guard lock(guard);
   close_current(false);
-}
-
-void abandon_writing() {
-  abandoned = true;
-  if (temporary_published) unlink(published_temporary);
 }

@@ -1,12 +1,17 @@
 // Text files through file number 1: opened by relative path, written line by line with CR LF,
-// read field by field. A file opened for writing goes to a temporary file beside it and
-// replaces the old file only when it is closed after every write succeeded.
+// read field by field. Only a regular file is opened (a link is followed): a FIFO, socket or
+// device gives 68 at once. A file opened for writing goes to a temporary file beside it that
+// replaces the old file only when it is closed after every write succeeded, where such a
+// replacement keeps everything the old file had; otherwise it is written in place.
 #pragma once
 
 #include <string>
 
 enum class FileMode { input, output };
 
+// Opens file number 1. A refused open raises 76, 70, 68 or 53 (53 also for a name holding a
+// NUL byte). An open for writing has the process ignore SIGXFSZ, so that a file-size limit
+// fails a write (75) as a full disk does instead of ending the process.
 void open_file(const std::string& path, FileMode mode);
 // True while file number 1 is open (after a successful open, until its close).
 bool file_is_open();
@@ -20,13 +25,14 @@ void input_string_from_file(std::string& field);
 // -1 at the end of the readable data, 0 otherwise (and 52 or 54 as for a read).
 int end_of_file();
 
-// -1 for an existing file that is not a folder, 0 otherwise.
+// -1 for an existing file that is not a folder, 0 otherwise (also for a name holding a NUL byte).
 int file_exists(const std::string& path);
 std::string current_folder();
 
-// Closes every open file at a stop: a file being written is dropped and the old one kept.
+// Closes every open file at a stop: a file being written is dropped and the old one kept (a
+// file written in place stays as far as it was written).
 void close_all_files();
 // Drops a file being written without taking any lock, for an end forced from another thread
 // while the logic thread may be stuck inside a file operation: the temporary file is removed,
-// and no file is written after it. The process ends right after.
+// and no file is written after it, in place or not. The process ends right after.
 void abandon_writing();

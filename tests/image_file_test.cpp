@@ -1,5 +1,6 @@
 // Loading picture files: PNG through its own decoder, everything else (and a PNG it rejects)
-// through the general one, chosen by the file's contents; -1 without an error otherwise.
+// through the general one, chosen by the file's contents; -1 without an error otherwise, also
+// at once for a file that is not a regular file.
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_fixture.h"
 #include "image.h"
 #include "test_host.h"
 
@@ -114,6 +116,29 @@ TEST_F(ImageFile, GivesMinusOneWithoutAnErrorForWhatCannotBeDecoded) {
     EXPECT_FALSE(error_pending()) << name;
   }
   EXPECT_TRUE(install_test_host().boxes.empty());
+}
+
+// A FIFO, socket or device, also at the end of a link, loads as no picture at once: the load
+// neither waits nor reads without end. Each load runs in a child process that a blocked load
+// cannot outlast.
+TEST_F(ImageFile, GivesMinusOneAtOnceForWhatIsNotARegularFile) {
+  fs::create_directories(folder / "tiles");
+  const std::string file = path("tiles/special.png");
+  for (const SpecialFile& special : special_files()) {
+    SCOPED_TRACE(special.name);
+    ASSERT_NO_FATAL_FAILURE(special.make(file));
+    const int result = run_in_child([&] { return load_image_file(file) == -1 && !error_pending() ? 0 : 1; }, 5);
+    EXPECT_EQ(result, 0);
+    fs::remove(file);
+    fs::remove(folder / "device");
+  }
+}
+
+// A name that holds a NUL byte names no picture, not the file named by the bytes before it.
+TEST_F(ImageFile, ANameHoldingANulByteLoadsNoPicture) {
+  write("red", small_png());
+  EXPECT_EQ(load_image_file(path("red") + std::string("\0.png", 5)), -1);
+  EXPECT_FALSE(error_pending());
 }
 
 TEST_F(ImageFile, LoadsNothingWhileAnErrorIsPending) {

@@ -1,19 +1,18 @@
 // Text file number 1: field reading and the end-of-file test, the open errors, and writing
 // that replaces the old file only at a close after every write succeeded.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "file_fixture.h"
 #include "step_scheduler.h"
 #include "test_host.h"
 #include "text_file.h"
@@ -35,28 +34,29 @@ std::string get(const std::string& path) {
   return bytes.str();
 }
 
-// Runs body in a child process and gives its exit code; a fault there cannot harm the tests.
-int run_in_child(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Gives up the rights of the superuser, who may write read-only files.
+// Gives up the rights of the superuser, who may write read-only files, and its groups.
 void become_ordinary_user() {
-  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
 }
 
-// Leaves a socket file at the path: a name that opens no file but a device-like object.
-void make_socket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  close(fd);
+// Opens the file in a child process and closes it again: 0 when it opened, -1 when the open
+// blocked, otherwise the open's error number. before runs in the child first.
+int open_in_child(const std::string& file, FileMode mode, const std::function<void()>& before = [] {}) {
+  return run_in_child([&] {
+    before();
+    open_file(file, mode);
+    const int result = file_is_open() ? 0 : pending_error();
+    close_file();
+    return result;
+  }, 5);
+}
+
+// Leaves the child process no descriptor to open.
+void use_up_descriptors() {
+  const int next = dup(0);
+  close(next);
+  const rlimit limit{rlim_t(next), rlim_t(next)};
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 class TextFileTest : public ::testing::Test {
@@ -75,9 +75,11 @@ class TextFileTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
-  std::vector<std::string> entries() const {
+  // The names in the test's folder, or in a folder inside it.
+  std::vector<std::string> entries(const std::string& inside = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(inside.empty() ? folder_ : path(inside)))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -242,10 +244,13 @@ struct OpenCase {
   std::string file;
   FileMode mode;
   int error;
+  std::function<void()> in_child = [] {};  // runs in the child process before the open
 };
 
 TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
   const std::string long_name(300, 'n');
+  const auto a_file = [](auto& f) { put(f + "/a.zelk", "old"); };
+  const auto a_link_loop = [](auto& f) { fs::create_symlink("loop.zelk", f + "/loop.zelk"); };
   const std::vector<OpenCase> cases = {
       {"a missing file", [](auto&) {}, "missing.zelk", FileMode::input, 53},
       {"a missing folder for reading", [](auto&) {}, "tiles/x.zelk", FileMode::input, 76},
@@ -256,22 +261,64 @@ TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
        FileMode::input, 70},
       {"a folder to write", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
        FileMode::output, 70},
-      {"a socket to read", [](auto& f) { make_socket(f + "/d.zelk"); }, "d.zelk", FileMode::input, 68},
       {"a name too long to read", [](auto&) {}, long_name, FileMode::input, 53},
       {"a name too long to write", [](auto&) {}, long_name, FileMode::output, 53},
+      {"a link loop to read", a_link_loop, "loop.zelk", FileMode::input, 53},
+      {"a link loop to write", a_link_loop, "loop.zelk", FileMode::output, 53},
+      {"no descriptor left to read", a_file, "a.zelk", FileMode::input, 53, use_up_descriptors},
+      {"no descriptor left to write a file", a_file, "a.zelk", FileMode::output, 53, use_up_descriptors},
+      {"no descriptor left to write a new file", [](auto&) {}, "new.zelk", FileMode::output, 53,
+       use_up_descriptors},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare(folder_);
-    open_file(path(c.file), c.mode);
-    EXPECT_EQ(pending_error(), c.error);
-    EXPECT_FALSE(file_is_open());
-    clear_pending_error();
-    fs::remove_all(path("tiles"));
-    fs::remove_all(path("d.zelk"));
+    EXPECT_EQ(open_in_child(path(c.file), c.mode, c.in_child), c.error);
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
   }
   open_file("", FileMode::output);
   EXPECT_EQ(pending_error(), error_file_not_found);
+}
+
+// A FIFO, socket or device, also at the end of a link, is refused at once for reading and for
+// writing, and stays what it was: a save never puts a regular file in its place.
+TEST_F(TextFileTest, RefusesWhatIsNotARegularFileAtOnceAndLeavesIt) {
+  fs::create_directory(path("tiles"));
+  const std::string file = path("tiles/s.zelk");
+  for (const SpecialFile& special : special_files()) {
+    SCOPED_TRACE(special.name);
+    ASSERT_NO_FATAL_FAILURE(special.make(file));
+    struct stat named, target;
+    ASSERT_EQ(lstat(file.c_str(), &named), 0);
+    ASSERT_EQ(stat(file.c_str(), &target), 0);
+    for (const FileMode mode : {FileMode::input, FileMode::output}) {
+      EXPECT_EQ(open_in_child(file, mode), error_device_unavailable);
+      struct stat named_after, target_after;
+      ASSERT_EQ(lstat(file.c_str(), &named_after), 0);
+      ASSERT_EQ(stat(file.c_str(), &target_after), 0);
+      EXPECT_EQ(named_after.st_ino, named.st_ino);
+      EXPECT_EQ(target_after.st_ino, target.st_ino);
+      EXPECT_EQ(target_after.st_mode, target.st_mode);
+      EXPECT_EQ(entries("tiles"), std::vector<std::string>{"s.zelk"});
+    }
+    fs::remove(file);
+    fs::remove(path("device"));
+  }
+}
+
+// A name that holds a NUL byte names no file, not the file named by the bytes before it.
+TEST_F(TextFileTest, ANameHoldingANulByteNamesNoFile) {
+  put(path("red"), "old");
+  const std::string name = path(std::string("red\0zzz", 7));
+  EXPECT_EQ(file_exists(name), 0);
+  for (const FileMode mode : {FileMode::input, FileMode::output}) {
+    open_file(name, mode);
+    EXPECT_EQ(pending_error(), error_file_not_found);
+    EXPECT_FALSE(file_is_open());
+    clear_pending_error();
+  }
+  EXPECT_EQ(get(path("red")), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"red"});
 }
 
 TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
@@ -293,19 +340,156 @@ TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"closed.zelk", "ro.zelk"}));
 }
 
-TEST_F(TextFileTest, RefusesAFolderThatTakesNoNewFile) {
-  fs::create_directory(path("tiles"));
-  put(path("tiles/a.zelk"), "old");
-  chmod(path("tiles/a.zelk").c_str(), 0666);
-  chmod(path("tiles").c_str(), 0555);
-  const int result = run_in_child([&] {
+constexpr uid_t superuser = 0;
+constexpr uid_t ordinary_user = 65534;
+
+// What a save must keep of a file: its owner, group and permission bits, its names and its
+// extended attributes.
+struct Kept {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  nlink_t links;
+  std::string note;  // the extended attribute user.note
+
+  static Kept of(const std::string& file) {
+    struct stat status{};
+    stat(file.c_str(), &status);
+    std::string note(64, '\0');
+    const ssize_t size = getxattr(file.c_str(), "user.note", note.data(), note.size());
+    note.resize(size < 0 ? 0 : size_t(size));
+    return {status.st_uid, status.st_gid, status.st_mode, status.st_nlink, note};
+  }
+  bool operator==(const Kept&) const = default;
+  friend void PrintTo(const Kept& k, std::ostream* out) {
+    *out << "owner " << k.owner << ", group " << k.group << ", mode " << std::oct << k.mode << std::dec
+         << ", " << k.links << " names, note \"" << k.note << "\"";
+  }
+};
+
+// What a write as an ordinary user shows: the first error number, or one of these.
+constexpr int written_alone = 0;         // no other file stood beside it while it was written
+constexpr int written_beside_it = 1;     // a temporary file stood beside it
+
+// Writes "new" to the file as an ordinary user, in a child process.
+int write_as_ordinary_user(const std::string& file, const std::string& folder) {
+  return run_in_child([&] {
     become_ordinary_user();
-    open_file(path("tiles/a.zelk"), FileMode::output);
-    return pending_error();
+    const auto count = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    const auto before = count();
+    open_file(file, FileMode::output);
+    print_to_file("new");
+    const auto during = count();
+    close_file();
+    if (error_pending()) return pending_error();
+    return during > before ? written_beside_it : written_alone;
   });
-  chmod(path("tiles").c_str(), 0755);
-  EXPECT_EQ(result, 70);
-  EXPECT_EQ(get(path("tiles/a.zelk")), "old");
+}
+
+struct PlaceCase {
+  std::string name;
+  mode_t folder_mode;
+  uid_t folder_owner;
+  uid_t file_owner;
+  std::function<void(const std::string& file)> extra;
+  bool in_place;
+};
+
+// A save replaces the file only where the new file keeps all the old one had, and decides so
+// before it writes anything; anywhere else it writes the file itself, as an ordinary user can.
+TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
+  const auto nothing = [](const std::string&) {};
+  const std::vector<PlaceCase> cases = {
+      {"a folder that takes no new file", 0555, superuser, superuser, nothing, true},
+      {"a sticky folder and a file of another user", 01777, superuser, superuser, nothing, true},
+      {"a shared folder and a file of another user", 0777, superuser, superuser, nothing, true},
+      {"a file with a second name", 0755, ordinary_user, ordinary_user,
+       [](const std::string& file) { fs::create_hard_link(file, file + ".second"); }, true},
+      {"a file with an extended attribute", 0755, ordinary_user, ordinary_user,
+       [](const std::string& file) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0); }, true},
+      {"an own file in an own folder", 0755, ordinary_user, ordinary_user, nothing, false},
+      {"an own file in a sticky folder", 01777, superuser, ordinary_user, nothing, false},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path("shared/b.zelk");
+    fs::create_directory(path("shared"));
+    put(file, "old\r\n");
+    chmod(file.c_str(), 0666);
+    ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_NO_FATAL_FAILURE(c.extra(file));
+    chmod(path("shared").c_str(), c.folder_mode);
+    ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
+    const Kept kept = Kept::of(file);
+    const std::vector<std::string> names = entries("shared");
+    struct stat before;
+    stat(file.c_str(), &before);
+
+    EXPECT_EQ(write_as_ordinary_user(file, path("shared")), c.in_place ? written_alone : written_beside_it);
+    struct stat after;
+    stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(Kept::of(file), kept);
+    EXPECT_EQ(entries("shared"), names);
+    for (const std::string& name : names) EXPECT_EQ(get(path("shared/" + name)), "new\r\n") << name;
+    fs::remove_all(path("shared"));
+  }
+}
+
+// An in-place write that fails is reported once, and leaves the file as far as it was written.
+TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheFileAsFarAsItWasWritten) {
+  fs::create_directory(path("shared"));
+  const std::string file = path("shared/b.zelk");
+  put(file, "old\r\n");
+  chmod(file.c_str(), 0444);
+  chmod(path("shared").c_str(), 0555);
+  EXPECT_EQ(write_as_ordinary_user(file, path("shared")), error_permission_denied);
+  EXPECT_EQ(get(file), "old\r\n");
+
+  // A second name makes the superuser write in place too; the limit stands for a full disk.
+  chmod(file.c_str(), 0644);
+  fs::create_hard_link(file, file + ".second");
+  const std::vector<std::string> lines(20000, std::string(78, 'w'));
+  const int result = run_in_child([&] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  std::string written;
+  for (const std::string& line : lines) written += line + "\r\n";
+  EXPECT_EQ(get(file), written.substr(0, 4096));
+  EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
+}
+
+// After abandon_writing no line reaches a file: a replacement is removed and the old file
+// kept; a file written in place keeps what it held at that moment.
+TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
+  for (const bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "in place" : "a replacement");
+    fs::create_directory(path("shared"));
+    const std::string file = path("shared/b.zelk");
+    put(file, "old\r\n");
+    if (second_name) fs::create_hard_link(file, file + ".second");
+    const int result = run_in_child([&] {
+      open_file(file, FileMode::output);
+      for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'w'));
+      const auto at_abandon = fs::file_size(file);
+      abandon_writing();
+      for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'x'));
+      close_file();
+      return fs::file_size(file) == at_abandon ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    if (second_name) {
+      EXPECT_EQ(get(file).find('x'), std::string::npos);
+      EXPECT_NE(get(file), "old\r\n");
+    } else {
+      EXPECT_EQ(get(file), "old\r\n");
+    }
+    EXPECT_EQ(entries("shared").size(), second_name ? 2u : 1u);
+    fs::remove_all(path("shared"));
+  }
 }
 
 TEST_F(TextFileTest, WritesLinesWithCrLfAndBytesUnchanged) {
@@ -372,7 +556,8 @@ TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"s.zelk"});
 }
 
-// A file-size limit stands in for a full disk; the write that finds it reports 75.
+// A file-size limit stands in for a full disk; the write that finds it reports 75, and the
+// limit's signal, which the file layer ignores, does not end the process.
 TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
   struct DiskCase {
     std::string name;
@@ -383,10 +568,9 @@ TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
     SCOPED_TRACE(c.name);
     put(path("full.zelk"), "old\r\n");
     const int result = run_in_child([&] {
-      signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{4096, 4096};
       setrlimit(RLIMIT_FSIZE, &limit);
-        const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
+      const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
       const std::vector<int> errors = write_lines(path("full.zelk"), lines);
       return errors == std::vector<int>{75} && !file_is_open() ? 0 : 1;
     });

@@ -1,6 +1,7 @@
 // The end-to-end harness: the private X server, the program's run and the X tools.
 #include "harness.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -171,7 +172,8 @@ void save_screen_png(const std::string& name) {
   std::fprintf(stderr, "screen saved as %s/%s.png\n", fs::current_path().c_str(), name.c_str());
 }
 
-ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, std::string>& tile_files) {
+ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, std::string>& tile_files,
+                       std::optional<uid_t> user) {
   start_x_server();
   std::string root = (fs::temp_directory_path() / "tarnwick-e2e-XXXXXX").string();
   if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("no temporary folder");
@@ -183,11 +185,18 @@ ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, s
   fs::copy_file(program, copy);
   for (const auto& [name, contents] : tile_files)
     std::ofstream(folder_ + "/tiles/" + name, std::ios::binary) << contents;
+  if (user) {
+    for (const std::string& folder : {root_, folder_})
+      fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  }
   pid_ = fork();
   if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Started from elsewhere on purpose: the program must find its own folder.
     if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout)) _exit(126);
+    if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
+    // Set after the change of user, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,12 @@ void save_screen_png(const std::string& name);
 class ProgramRun {
  public:
   // Copies the program file into a fresh temporary folder beside a tiles/ folder with the
-  // given files (name and contents), and starts it there with standard output to a log.
+  // given files (name and contents), and starts it there with standard output to a log. Given
+  // a user id, the program runs as that user (its group the same number, no other groups),
+  // and the folders on the way to its own are open to every user.
   explicit ProgramRun(const std::string& program,
-                      const std::map<std::string, std::string>& tile_files = {});
+                      const std::map<std::string, std::string>& tile_files = {},
+                      std::optional<uid_t> user = std::nullopt);
   // Kills the program if it still runs and removes the folder.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

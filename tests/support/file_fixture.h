@@ -1,15 +1,23 @@
 // A fresh working folder per test, with a tiles folder in it, left again at the end, and
-// whole-file reading and writing for the expected bytes.
+// whole-file reading and writing for the expected bytes; and for the tests of the file layer,
+// child processes and the kinds of file that no open may take.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "test_host.h"
 
@@ -42,3 +50,51 @@ class FileFixture : public ::testing::Test {
   std::filesystem::path previous;
   std::filesystem::path folder;
 };
+
+// Runs body in a child process and gives its exit code, or -1 when a signal ended it; a fault
+// there cannot harm the tests. The child ends after timeout_seconds, so a body that blocks
+// ends too.
+inline int run_in_child(const std::function<int()>& body, unsigned timeout_seconds = 10) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(timeout_seconds);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A kind of file that no open may take, since it could block the program, read without end or
+// be replaced by a save: made at a path that lies in a folder inside the test's folder.
+struct SpecialFile {
+  std::string name;
+  std::function<void(const std::string& path)> make;
+};
+
+// A device node that reads like /dev/zero: without end.
+inline void make_endless_device(const std::string& path) {
+  ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << "a device node needs the superuser";
+}
+
+inline std::vector<SpecialFile> special_files() {
+  return {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }},
+      {"a socket",
+       [](const std::string& path) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       }},
+      {"a device", make_endless_device},
+      {"a link to a device outside its folder",
+       [](const std::string& path) {
+         const std::filesystem::path outside = std::filesystem::path(path).parent_path().parent_path() / "device";
+         make_endless_device(outside.string());
+         std::filesystem::create_symlink("../device", path);
+       }},
+  };
+}

@@ -1,0 +1,12 @@
+// The error numbers of the file operations that the system refused.
+#pragma once
+
+#include <string>
+
+// The error number of an open of path that the system refused with err: 76 when a folder of
+// the path is missing, 70 when access is refused, 68 for a device or other file that is not
+// a regular file, 53 for every other refusal.
+int open_error(int err, const std::string& path);
+// The error number of a read or write that the system refused with err: 70 when access is
+// refused, 75 otherwise (a full disk, a file-size limit).
+int transfer_error(int err);

@@ -1,0 +1,19 @@
+// The path questions of the file layer, asked before a file is opened.
+#include "file_names.h"
+
+#include <sys/stat.h>
+
+bool names_a_file(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool folder_is_missing(const std::string& path) {
+  struct stat status;
+  return stat(folder_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode);
+}

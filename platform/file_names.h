@@ -1,0 +1,13 @@
+// What the file layer asks of a path before it opens anything: whether it can name a file at
+// all, the folder it lies in, and whether that folder is there.
+#pragma once
+
+#include <string>
+
+// False for a name that no file can have: the empty name, or one holding a NUL byte (the
+// system would read it only up to that byte, and so open another file).
+bool names_a_file(const std::string& path);
+// The folder part of the path: "." for a bare name, "/" for a name right under the root.
+std::string folder_of(const std::string& path);
+// True when the folder of the path does not exist or is not a folder.
+bool folder_is_missing(const std::string& path);

@@ -1,0 +1,298 @@
+// Saving and loading the tool's files where they are not plain files in a plain folder: a FIFO
+// in the place of the bundle or of the offset file is refused at once; a file-size limit on
+// the program fails the save as a full disk does, with nothing set up for it beforehand; and
+// a save by an ordinary user writes the files in place wherever a replacement could not keep
+// them, keeping their owner, their other names and their extended attributes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor_checks.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ProgramRun;
+using e2e::Screenshot;
+using e2e::shows;
+
+constexpr uid_t superuser = 0;
+constexpr uid_t ordinary_user = 65534;
+
+// The bundle as a person may have written it, with an offset file that start-up does not read;
+// and both as a save writes them again, every offset being 0 after start-up.
+const std::string cave_bundle = "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
+const std::string cave_offsets = " 7, 8,kept as written\r\n 9,10,kept as written\r\n";
+const std::string saved_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
+const std::string saved_offsets =
+    " 0, 0,tilefromtexture red { file \"/tiles/red.png\" xoffset 0 yoffset  0 }\r\n"
+    " 0, 0,tilefromtexture blue { file \"/tiles/blue.png\" xoffset 0 yoffset  0 }\r\n";
+
+// The tile files of the cave, its offset file left out when there stands something else.
+std::map<std::string, std::string> cave_files(bool with_offsets = true) {
+  std::map<std::string, std::string> files = {{"cave.zelk", cave_bundle},
+                                              {"red.png", e2e::png(4, 4, 0xFF0000u)},
+                                              {"blue.png", e2e::png(4, 4, 0x0000FFu)},
+                                              {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
+  if (with_offsets) files["cave.ofst"] = cave_offsets;
+  return files;
+}
+
+// A bundle of 40 x 40 cells written as a save writes it, with its offset file of every offset
+// 0: the offset file takes about 125 KB.
+std::map<std::string, std::string> large_bundle() {
+  std::string row = "t";
+  for (int x = 2; x <= 40; ++x) row += ",t";
+  std::string bundle = "TILEDATA_START\r\n0,0,0,0,40,40\r\n";
+  std::string offsets;
+  for (int y = 1; y <= 40; ++y) {
+    bundle += row + "\r\n";
+    for (int x = 1; x <= 40; ++x) offsets += " 0, 0,tilefromtexture t { file \"/tiles/t.png\" xoffset 0 yoffset  0 }\r\n";
+  }
+  return {{"large.zelk", bundle}, {"large.ofst", offsets}, {"t.png", e2e::png(4, 4, 0xFF0000u)},
+          {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SavingE2E : public ::testing::Test {
+ protected:
+  // A case of a table names its test "test/case": the picture takes "test_case".
+  void TearDown() override {
+    if (!HasFailure()) return;
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    e2e::save_screen_png(name);
+  }
+
+  // Starts the program and waits for its prompt, in some row below the bundle list.
+  void start(const std::map<std::string, std::string>& files, std::optional<uid_t> user = std::nullopt) {
+    run = std::make_unique<ProgramRun>(TW_TARNWICK, files, user);
+    window = run->find_window("Tarnwick");
+    ASSERT_NE(window, 0u) << "no window titled Tarnwick";
+    run->focus(window);
+    ASSERT_TRUE(wait_for_row_text("Operate on file?: ")) << "no prompt";
+  }
+  void open_bundle(const std::string& name) {
+    type_answer(name);
+    ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
+    ASSERT_TRUE(wait_for_row_text("OFFSET:    X    |    Y")) << "no status panel";
+  }
+  // Opens the save (F2) or load (F3) dialogue and answers it.
+  void answer_dialogue(const std::string& key, const std::string& message, const std::string& answer) {
+    run->xdotool("key " + key);
+    ASSERT_TRUE(wait_for_row_text(message)) << "no dialogue";
+    type_answer(answer);
+  }
+  // Waits for the error box of this number and answers it Yes.
+  void answer_box(int number) {
+    const unsigned long box = run->find_window("Unhandled Error #" + std::to_string(number));
+    ASSERT_NE(box, 0u) << "no box for error " << number;
+    run->focus(box);
+    run->xdotool("key y");
+    ASSERT_TRUE(e2e::wait_until([&] { return run->find_window("Unhandled Error #" + std::to_string(number), 0) != box; }));
+    run->focus(window);
+  }
+  // Closes the window, and the program must end by itself.
+  void close_and_expect_end() {
+    EXPECT_TRUE(e2e::no_error_box());
+    run->close_window(window);
+    EXPECT_EQ(run->wait_for_exit(), 0);
+  }
+
+  bool wait_for_text(int row, int column, const std::string& text) {
+    Screenshot last;
+    return run->wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+  }
+
+  std::string tiles(const std::string& name) const { return run->folder() + "/tiles/" + name; }
+  bool is_fifo(const std::string& name) const {
+    struct stat status;
+    return lstat(tiles(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  }
+  std::vector<std::string> tiles_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tiles(""))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::unique_ptr<ProgramRun> run;
+  unsigned long window = 0;
+
+ private:
+  void type_answer(const std::string& answer) {
+    if (!answer.empty()) run->xdotool("type " + answer);
+    run->xdotool("key Return");
+  }
+  // Waits for the text from column 1 of some row.
+  bool wait_for_row_text(const std::string& text) {
+    Screenshot last;
+    return run->wait_for_screen(window, [&](const Screenshot& s) {
+      for (int row = 1; row <= 55; ++row)
+        if (shows(s, row, 1, text)) return true;
+      return false;
+    }, last);
+  }
+};
+
+TEST_F(SavingE2E, AFifoNamedAtTheLoadIsRefusedAtOnceAndTheProgramGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+  ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+  ASSERT_EQ(mkfifo(tiles("pipe.zelk").c_str(), 0666), 0);
+  ASSERT_NO_FATAL_FAILURE(answer_dialogue("F3", "LOAD FILE  ... leave empty to reload cave", "pipe"));
+  ASSERT_NO_FATAL_FAILURE(answer_box(68));
+  // The dialogue has ended: the editing loop takes keys again.
+  run->xdotool("key 6");
+  ASSERT_TRUE(wait_for_text(2, 11, " 1 ")) << "the X offset did not change";
+  EXPECT_TRUE(is_fifo("pipe.zelk"));
+  close_and_expect_end();
+}
+
+// The bundle is saved; its offset file, a FIFO, is refused and each of its two lines reports
+// that no file is open.
+TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
+  ASSERT_NO_FATAL_FAILURE(start(cave_files(false)));
+  ASSERT_EQ(mkfifo(tiles("cave.ofst").c_str(), 0666), 0);
+  ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+  ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
+  ASSERT_NO_FATAL_FAILURE(answer_box(68));
+  ASSERT_NO_FATAL_FAILURE(answer_box(52));
+  ASSERT_NO_FATAL_FAILURE(answer_box(52));
+  EXPECT_EQ(read_file(tiles("cave.zelk")), saved_bundle);
+  EXPECT_TRUE(is_fifo("cave.ofst"));
+  close_and_expect_end();
+}
+
+// The program inherits the default action of the limit's signal, which would end it: the
+// file layer itself must have the signal ignored.
+TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
+  ASSERT_NE(signal(SIGXFSZ, SIG_DFL), SIG_ERR);
+  const auto files = large_bundle();
+  ASSERT_NO_FATAL_FAILURE(start(files));
+  ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
+  const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
+  const pid_t program = std::atoi(e2e::shell("pgrep -x -f '" + run->folder() + "/tarnwick'").c_str());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
+  ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using large", ""));
+  ASSERT_NO_FATAL_FAILURE(answer_box(75));
+  EXPECT_TRUE(e2e::wait_until([&] { return tiles_names().size() == 3; })) << "a temporary file stays";
+  EXPECT_EQ(tiles_names(), (std::vector<std::string>{"large.ofst", "large.zelk", "t.png"}));
+  EXPECT_TRUE(read_file(tiles("large.ofst")) == files.at("large.ofst"));
+  EXPECT_TRUE(read_file(tiles("large.zelk")) == files.at("large.zelk"));
+  close_and_expect_end();
+}
+
+// What a save must keep of a file: its owner, group and permission bits, its number of names
+// and the extended attribute user.note.
+struct FileTraits {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  nlink_t names;
+  std::string note;
+  ino_t inode;  // the same when the file was written in place
+
+  static FileTraits of(const std::string& path) {
+    struct stat status{};
+    stat(path.c_str(), &status);
+    char note[64];
+    const ssize_t size = getxattr(path.c_str(), "user.note", note, sizeof note);
+    return {status.st_uid, status.st_gid, status.st_mode, status.st_nlink,
+            size < 0 ? "" : std::string(note, size_t(size)), status.st_ino};
+  }
+};
+
+struct SaveCase {
+  std::string name;
+  mode_t tiles_mode;
+  uid_t tiles_owner;
+  uid_t files_owner;
+  // Gives each saved file more to keep: a second name or an extended attribute.
+  std::function<void(const std::string& file)> extra;
+  bool in_place;
+  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const auto nothing_more = [](const std::string&) {};
+
+const std::vector<SaveCase> save_cases = {
+    {"TilesFolderNotWritable", 0555, superuser, superuser, nothing_more, true},
+    {"StickyTilesFolderWithFilesOfAnotherUser", 01777, superuser, superuser, nothing_more, true},
+    {"SharedTilesFolderWithFilesOfAnotherUser", 0777, superuser, superuser, nothing_more, true},
+    {"FilesWithASecondName", 0755, ordinary_user, ordinary_user,
+     [](const std::string& file) { fs::create_hard_link(file, file + ".second"); }, true},
+    {"FilesWithAnExtendedAttribute", 0755, ordinary_user, ordinary_user,
+     [](const std::string& file) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0); }, true},
+    {"OwnFilesInAnOwnFolderAreReplaced", 0755, ordinary_user, ordinary_user, nothing_more, false},
+};
+
+class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterface<SaveCase> {};
+
+// F2 run as an ordinary user: both files are saved without a report, as the same files (in
+// place) except where a replacement keeps everything, and keep what they had.
+TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
+  const SaveCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(cave_files(), ordinary_user));
+  std::map<std::string, FileTraits> before;
+  for (const std::string name : {"cave.zelk", "cave.ofst"}) {
+    chmod(tiles(name).c_str(), 0666);
+    ASSERT_EQ(chown(tiles(name).c_str(), c.files_owner, c.files_owner), 0);
+    ASSERT_NO_FATAL_FAILURE(c.extra(tiles(name)));
+    before[name] = FileTraits::of(tiles(name));
+  }
+  ASSERT_EQ(chown(tiles("").c_str(), c.tiles_owner, c.tiles_owner), 0);
+  chmod(tiles("").c_str(), c.tiles_mode);
+  const std::vector<std::string> names = tiles_names();
+
+  ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+  ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
+  ASSERT_TRUE(e2e::wait_until([&] {
+    return !e2e::no_error_box() ||
+           (read_file(tiles("cave.zelk")) == saved_bundle && read_file(tiles("cave.ofst")) == saved_offsets);
+  })) << "the save did not end";
+  EXPECT_TRUE(e2e::no_error_box());
+  for (const auto& [name, was] : before) {
+    SCOPED_TRACE(name);
+    const FileTraits now = FileTraits::of(tiles(name));
+    EXPECT_EQ(now.inode == was.inode, c.in_place);
+    EXPECT_EQ(now.owner, was.owner);
+    EXPECT_EQ(now.group, was.group);
+    EXPECT_EQ(now.mode, was.mode);
+    EXPECT_EQ(now.names, was.names);
+    EXPECT_EQ(now.note, was.note);
+  }
+  EXPECT_EQ(tiles_names(), names);
+  // Every name of a saved file shows the new text.
+  for (const std::string& name : names) {
+    if (name.rfind("cave.", 0) != 0) continue;
+    const bool bundle = name.rfind("cave.zelk", 0) == 0;
+    EXPECT_EQ(read_file(tiles(name)), bundle ? saved_bundle : saved_offsets) << name;
+  }
+  close_and_expect_end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveByAnOrdinaryUser, ::testing::ValuesIn(save_cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
