@@ -202,21 +202,23 @@ void write_line(FileWrite& file, const std::string& text) {
   if (file.buffer.size() >= write_buffer_limit) flush_writes(file);
 }
 
+// The replacement stays published until it has taken the old file's place or is gone, so a
+// forced end while the disk is slow to take it still removes it.
 void finish_writing(FileWrite& file) {
-  temporary_published = false;
   flush_writes(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
   if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);
   if (file.temporary.empty()) return;
   if (!file.failed && rename(file.temporary.c_str(), file.target.c_str()) != 0) fail_writing(file, errno);
   if (file.failed) unlink(file.temporary.c_str());
-  else sync_folder(folder_of(file.target));
+  temporary_published = false;
+  if (!file.failed) sync_folder(folder_of(file.target));
 }
 
 void drop_writing(FileWrite& file) {
-  temporary_published = false;
   close(file.fd);
   if (!file.temporary.empty()) unlink(file.temporary.c_str());
+  temporary_published = false;
 }
 
 void abandon_writing() {

@@ -7,7 +7,7 @@ packages=(
   freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev
   liblodepng-dev libstb-dev console-data zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick procps
+  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   clang libclang-rt-14-dev
 )
 missing=()

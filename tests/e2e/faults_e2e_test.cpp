@@ -76,17 +76,6 @@ std::vector<std::string> temporary_files(const ProgramRun& run) {
   return names;
 }
 
-// The process running the program file of this run, found by its executable.
-pid_t program_pid(const ProgramRun& run) {
-  const fs::path program = fs::path(run.folder()) / "tarnwick";
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::error_code failed;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", failed);
-    if (!failed && exe == program) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-  }
-  return -1;
-}
-
 class FaultsE2E : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -185,7 +174,7 @@ class LargeSave : public FaultsE2E {
     ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
     run->xdotool("key F2");
     ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
-    program = program_pid(*run);
+    program = run->pid();
     ASSERT_GT(program, 0);
     run->xdotool("key Return");
     ASSERT_TRUE(e2e::wait_until([&] { return !temporary_files(*run).empty(); })) << "no save in progress";
@@ -233,7 +222,7 @@ class FullDisk : public FaultsE2E {
   void save_into_full_disk() {
     ASSERT_NO_FATAL_FAILURE(start(plain_bundle("full", 40, 40)));
     ASSERT_NO_FATAL_FAILURE(open_bundle("full"));
-    program = program_pid(*run);
+    program = run->pid();
     ASSERT_GT(program, 0);
     const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
     ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
@@ -279,7 +268,7 @@ class ExhaustedMemory : public FaultsE2E {
   }
   // Leaves 256 MB of address space beyond what the program holds now.
   void limit_address_space() {
-    const pid_t program = program_pid(*run);
+    const pid_t program = run->pid();
     ASSERT_GT(program, 0);
     std::ifstream status("/proc/" + std::to_string(program) + "/status");
     long held_kb = 0;

@@ -92,6 +92,10 @@ class SavingE2E : public ::testing::Test {
     run->focus(window);
     ASSERT_TRUE(wait_for_row_text("Operate on file?: ")) << "no prompt";
   }
+  void type_answer(const std::string& answer) {
+    if (!answer.empty()) run->xdotool("type " + answer);
+    run->xdotool("key Return");
+  }
   void open_bundle(const std::string& name) {
     type_answer(name);
     ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
@@ -140,10 +144,6 @@ class SavingE2E : public ::testing::Test {
   unsigned long window = 0;
 
  private:
-  void type_answer(const std::string& answer) {
-    if (!answer.empty()) run->xdotool("type " + answer);
-    run->xdotool("key Return");
-  }
   // Waits for the text from column 1 of some row.
   bool wait_for_row_text(const std::string& text) {
     Screenshot last;
@@ -154,6 +154,36 @@ class SavingE2E : public ::testing::Test {
     }, last);
   }
 };
+
+// A bundle that is there but cannot be read is reported once at start-up; the prompt comes
+// again, nothing is written for it, and the next name starts the editor.
+TEST_F(SavingE2E, ABundleThatCannotBeReadAtStartUpBringsThePromptBack) {
+  struct Case {
+    const char* name;
+    std::optional<uid_t> user;
+    std::function<void(const std::string& path)> make;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", std::nullopt, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }, 68},
+      {"a bundle the user may not read", ordinary_user,
+       [](const std::string& path) {
+         std::ofstream(path) << cave_bundle;
+         ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+       },
+       70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start(cave_files(), c.user));
+    ASSERT_NO_FATAL_FAILURE(c.make(tiles("locked.zelk")));
+    type_answer("locked");
+    ASSERT_NO_FATAL_FAILURE(answer_box(c.error));
+    ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+    EXPECT_FALSE(fs::exists(tiles("locked.ofst")));
+    close_and_expect_end();
+  }
+}
 
 TEST_F(SavingE2E, AFifoNamedAtTheLoadIsRefusedAtOnceAndTheProgramGoesOn) {
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
@@ -191,9 +221,7 @@ TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
   ASSERT_NO_FATAL_FAILURE(start(files));
   ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
   const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
-  const pid_t program = std::atoi(e2e::shell("pgrep -x -f '" + run->folder() + "/tarnwick'").c_str());
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0);
+  ASSERT_EQ(prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using large", ""));
   ASSERT_NO_FATAL_FAILURE(answer_box(75));
   EXPECT_TRUE(e2e::wait_until([&] { return tiles_names().size() == 3; })) << "a temporary file stays";
