@@ -4,10 +4,10 @@
 
 #include "console.h"
 #include "draw.h"
-#include "step_scheduler.h"
 #include "folder_listing.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 #define STEP_BASE 12000

@@ -5,9 +5,9 @@
 
 #include "bundle_paths.h"
 #include "console.h"
-#include "step_scheduler.h"
 #include "line_editor.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 #define STEP_BASE 18000

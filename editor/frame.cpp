@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "draw.h"
-#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 
 #define STEP_BASE 14000
 

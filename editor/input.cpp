@@ -3,10 +3,10 @@
 #include <string>
 
 #include "key_codes.h"
-#include "step_scheduler.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "tile_grid.h"
 
 #define STEP_BASE 15000

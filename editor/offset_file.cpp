@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 #include "tile_grid.h"
 

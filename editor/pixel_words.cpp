@@ -5,9 +5,9 @@
 
 #include "bit_table.h"
 #include "draw.h"
-#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 
 #define STEP_BASE 19000
 

@@ -2,9 +2,9 @@
 // copied for display, and the screen rectangle it is drawn into under the alignment mode.
 #include <string>
 
-#include "step_scheduler.h"
 #include "image.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "tile_grid.h"
 
 #define STEP_BASE 13000

@@ -6,10 +6,10 @@
 #include "console.h"
 #include "display.h"
 #include "draw.h"
-#include "step_scheduler.h"
 #include "image.h"
 #include "line_editor.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 #define STEP_BASE 10000

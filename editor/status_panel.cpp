@@ -8,9 +8,9 @@
 
 #include "console.h"
 #include "draw.h"
-#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "tile_grid.h"
 
 #define STEP_BASE 16000

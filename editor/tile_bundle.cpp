@@ -3,9 +3,9 @@
 #include <string>
 
 #include "bundle_paths.h"
-#include "step_scheduler.h"
 #include "numbers.h"
 #include "routines.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 #include "tile_grid.h"
 

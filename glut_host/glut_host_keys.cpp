@@ -6,10 +6,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "stop_requests.h"
 #include "glut_window.h"
 #include "key_codes.h"
 #include "keyboard.h"
+#include "stop_requests.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "step_scheduler.h"
 #include "glut_window.h"
 #include "mouse.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "stop_requests.h"
 #include "program.h"
+#include "stop_requests.h"
 
 namespace {
 

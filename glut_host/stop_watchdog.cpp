@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "step_scheduler.h"
 #include "program.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 namespace {

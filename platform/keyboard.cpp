@@ -7,9 +7,9 @@
 #include <mutex>
 #include <set>
 
-#include "stop_requests.h"
 #include "host.h"
 #include "key_codes.h"
+#include "stop_requests.h"
 
 namespace {
 

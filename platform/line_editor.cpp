@@ -4,9 +4,9 @@
 
 #include "console.h"
 #include "display.h"
-#include "stop_requests.h"
 #include "host.h"
 #include "keyboard.h"
+#include "stop_requests.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarnwick and runs every test: the suite in a plain build,
-# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded
-# run of each fuzz target.
+# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the FreeGLUT host's
+# thread protocol under ThreadSanitizer, and a short bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,5 +15,11 @@ build_and_test() {
 }
 
 build_and_test build
-build_and_test build-sanitize -DTARNWICK_SANITIZE=ON
+build_and_test build-sanitize -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCHMARKS=OFF
+
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_THREAD_SANITIZE=ON \
+  -DTARNWICK_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target host_protocol_test
+TSAN_OPTIONS=halt_on_error=1 timeout 120 build-tsan/tests/host_protocol_test
+
 bash scripts/fuzz.sh 10

@@ -15,12 +15,12 @@
 
 #include "console.h"
 #include "draw.h"
-#include "errors.h"
-#include "stop_requests.h"
 #include "editor_fixture.h"
+#include "errors.h"
 #include "image.h"
 #include "keyboard.h"
 #include "routines.h"
+#include "stop_requests.h"
 #include "text_cells.h"
 #include "tile_grid.h"
 

@@ -81,7 +81,7 @@ TEST_F(FolderListingTest, SortsSubFoldersFromEverythingElseByTheirStatus) {
   EXPECT_EQ(names(files_), (std::vector<std::string>{"Tree.PNG", "cave.zelk", "dangling", "no extension"}));
 }
 
-TEST_F(FolderListingTest, GrowsByHundredsAndCutsToTheCount) {
+TEST_F(FolderListingTest, KeepsEveryNameAcrossTheStepsOf100AndCutsToTheCount) {
   for (const int count : {1, 99, 100, 101, 250}) {
     SCOPED_TRACE(count);
     fs::remove_all(folder_);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class ImageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_test_host();
+    host = &install_test_host();
     folder = fs::temp_directory_path() /
              ("tarnwick_image_file_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -75,6 +75,7 @@ class ImageFile : public ::testing::Test {
     EXPECT_FALSE(error_pending());
   }
 
+  TestHost* host = nullptr;
   fs::path folder;
 };
 
@@ -115,7 +116,7 @@ TEST_F(ImageFile, GivesMinusOneWithoutAnErrorForWhatCannotBeDecoded) {
     EXPECT_EQ(load_image_file(path(name)), -1) << name;
     EXPECT_FALSE(error_pending()) << name;
   }
-  EXPECT_TRUE(install_test_host().boxes.empty());
+  EXPECT_TRUE(host->boxes.empty());
 }
 
 // A FIFO, socket or device, also at the end of a link, loads as no picture at once: the load

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "stop_requests.h"
 #include "key_codes.h"
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"
+#include "stop_requests.h"
 
 namespace {
 
@@ -72,6 +72,9 @@ TEST_F(InputTest, TheCommandTable) {
       {"up from row 1", 5, 3, 2, 1, 0, 0, press(Key::up), 2, 3, 0, 0},
       {"down from row 3", 5, 3, 2, 3, 0, 0, press(Key::down), 2, 1, 0, 0},
       {"right inside the grid", 5, 3, 2, 2, 0, 0, press(Key::right), 3, 2, 0, 0},
+      {"right onto the last column", 5, 3, 4, 2, 0, 0, press(Key::right), 5, 2, 0, 0},
+      {"down onto the last row", 5, 3, 2, 2, 0, 0, press(Key::down), 2, 3, 0, 0},
+      {"right onto column 32767", 32767, 1, 32766, 1, 0, 0, press(Key::right), 32767, 1, 0, 0},
       {"left in one column", 1, 3, 1, 2, 0, 0, press(Key::left), 1, 2, 0, 0},
       {"right in one column", 1, 3, 1, 2, 0, 0, press(Key::right), 1, 2, 0, 0},
       {"right from column 32767", 32767, 1, 32767, 1, 0, 0, press(Key::right), 1, 1, 0, 0},

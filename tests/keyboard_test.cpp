@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "step_scheduler.h"
 #include "key_codes.h"
 #include "keyboard.h"
+#include "step_scheduler.h"
 #include "test_host.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "console.h"
 #include "display.h"
 #include "draw.h"
-#include "stop_requests.h"
 #include "font.h"
 #include "image.h"
 #include "keyboard.h"
 #include "line_editor.h"
+#include "stop_requests.h"
 #include "test_host.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "display.h"
 #include "editor_fixture.h"
 #include "errors.h"
-#include "stop_requests.h"
 #include "keyboard.h"
 #include "routines.h"
+#include "stop_requests.h"
 #include "text_cells.h"
 
 namespace {

@@ -2,7 +2,6 @@
 #include "bench_editor.h"
 
 #include <lodepng.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,16 +15,25 @@
 #include "tile_grid.h"
 
 namespace {
+
 bool folder_entered = false;
+char bench_folder[] = "/tmp/tarnwick-bench-XXXXXX";
+
+// The large bundles take hundreds of megabytes: the folder goes when the benchmarks end.
+void remove_bench_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(bench_folder, ignored);
 }
+
+}  // namespace
 
 void stay_in_bench_folder() { folder_entered = true; }
 
 void enter_bench_folder() {
   if (folder_entered) return;
   folder_entered = true;
-  char folder[] = "/tmp/tarnwick-bench-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  if (mkdtemp(bench_folder) == nullptr || chdir(bench_folder) != 0) std::abort();
+  std::atexit(remove_bench_folder);
   std::filesystem::create_directory("tiles");
   write_test_picture("tiles/tile.png", 64, 64);
   write_test_picture("writetile.png", 40, 24);
@@ -83,10 +91,4 @@ void write_large_bundle(const std::string& name, int across, int down) {
   }
   std::fclose(bundle);
   std::fclose(offsets);
-}
-
-long peak_resident_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }

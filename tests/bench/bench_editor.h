@@ -7,9 +7,11 @@
 #include "editor_state.h"
 #include "test_host.h"
 
-// Makes the temporary folder current and writes the pictures (once per process).
+// Makes the temporary folder current and writes the pictures (once per process); the folder
+// is removed when the process ends.
 void enter_bench_folder();
-// For a process started inside the folder by the benchmarks: the current folder serves.
+// For a process started inside the folder by the benchmarks: the current folder serves, and
+// it is left for the process that made it to remove.
 void stay_in_bench_folder();
 // Writes a picture of width x height pixels in a pattern of colours.
 void write_test_picture(const std::string& path, int width, int height);
@@ -18,5 +20,3 @@ void write_test_picture(const std::string& path, int width, int height);
 TestHost& set_up_editor(Editor& ed);
 // Writes a bundle of across x down cells named tile0, tile1, ... with its offset file.
 void write_large_bundle(const std::string& name, int across, int down);
-// The process's peak resident memory in KiB.
-long peak_resident_kib();

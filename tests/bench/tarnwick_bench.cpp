@@ -2,6 +2,7 @@
 // one editing-loop pass against clearing and copying the screen once, reading and writing a
 // large bundle against plain buffered I/O of the same bytes, and the peak resident memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,24 +68,28 @@ void BM_LargeBundleReadWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeBundleReadWrite)->Unit(benchmark::kMillisecond);
 
-void copy_with_stdio(const char* from, const char* to) {
+// Copies a file with the C library's buffered I/O; flushed, the copy is brought to disk once
+// at its end, as a save brings each file it writes.
+void copy_with_stdio(const char* from, const char* to, bool flushed) {
   static std::vector<char> buffer(1 << 16);
   FILE* in = std::fopen(from, "rb");
   FILE* out = std::fopen(to, "wb");
   std::size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+  if (flushed && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) std::abort();
   std::fclose(in);
   std::fclose(out);
 }
 
 void BM_PlainBufferedIo(benchmark::State& state) {
   ensure_large_bundle();
+  const bool flushed = state.range(0) != 0;
   for (auto _ : state) {
-    copy_with_stdio("tiles/large.zelk", "tiles/plain_copy.zelk");
-    copy_with_stdio("tiles/large.ofst", "tiles/plain_copy.ofst");
+    copy_with_stdio("tiles/large.zelk", "tiles/plain_copy.zelk", flushed);
+    copy_with_stdio("tiles/large.ofst", "tiles/plain_copy.ofst", flushed);
   }
 }
-BENCHMARK(BM_PlainBufferedIo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBufferedIo)->ArgName("flushed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Collects each benchmark's time per iteration while printing as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -160,9 +165,13 @@ int main(int argc, char** argv) {
   if (t.count("BM_EditingPass") && t.count("BM_ClearAndCopyScreen"))
     std::printf("editing pass / (clear + copy of the screen): %.2f (target at most 1.2)\n",
                 t["BM_EditingPass"] / t["BM_ClearAndCopyScreen"]);
-  if (t.count("BM_LargeBundleReadWrite") && t.count("BM_PlainBufferedIo"))
-    std::printf("large bundle read + write / plain buffered I/O: %.2f (target at most 3)\n",
-                t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo"]);
+  if (t.count("BM_LargeBundleReadWrite") && t.count("BM_PlainBufferedIo/flushed:1")) {
+    std::printf("large bundle read + write / plain buffered I/O flushed to disk once a file: %.2f "
+                "(target at most 2)\n",
+                t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo/flushed:1"]);
+    std::printf("large bundle read + write / plain buffered I/O without the flush: %.2f\n",
+                t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo/flushed:0"]);
+  }
   print_memory_figures();
   benchmark::Shutdown();
   return 0;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "display.h"
-#include "step_scheduler.h"
 #include "host.h"
 #include "image.h"
 #include "key_codes.h"
@@ -19,6 +18,7 @@
 #include "mouse.h"
 #include "probe_frame.h"
 #include "program.h"
+#include "step_scheduler.h"
 #include "text_file.h"
 
 #define STEP_BASE 98000
