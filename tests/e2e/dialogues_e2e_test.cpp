@@ -37,7 +37,7 @@ class DialoguesE2E : public ::testing::Test {
     window = run.find_window("Tarnwick");
     ASSERT_NE(window, 0u) << "no window titled Tarnwick";
     run.focus(window);
-    run.xdotool("type cave");
+    run.type("cave");
     run.xdotool("key Return");
     ASSERT_TRUE(run.wait_for_size(window, 1280, 900));
     ASSERT_TRUE(wait_for_text(1, 1, "OFFSET:    X    |    Y")) << "no status panel";
@@ -134,7 +134,7 @@ TEST_F(DialoguesE2E, ANameThatNamesNoBundleEndsTheLoadWithoutAReport) {
   const std::string offsets_at_start = tile_file("cave.ofst");
   key("F3");
   ASSERT_TRUE(wait_for_dialogue("LOAD FILE  ... leave empty to reload cave"));
-  run.xdotool("type nosuch");
+  run.type("nosuch");
   key("Return");
   ASSERT_TRUE(wait_for_text(9, 1, "FILE: nosuch"));
   EXPECT_TRUE(no_error_box());

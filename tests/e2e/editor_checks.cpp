@@ -35,6 +35,12 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
-bool no_error_box() { return shell("xdotool search --name '^Unhandled Error'").empty(); }
+bool no_error_box(int period_ms) {
+  // The wait fails as soon as a box is found, so it holds only when none came in the period.
+  const bool box_came = wait_until([] {
+    return !run_tool({"xdotool", "search", "--name", "^Unhandled Error"}).empty();
+  }, period_ms);
+  return !box_came;
+}
 
 }  // namespace e2e

@@ -16,7 +16,7 @@ std::string png(unsigned width, unsigned height, uint32_t colour);
 // every other pixel of the cell black, whatever the colour.
 bool shows(const Screenshot& s, int row, int column, const std::string& text);
 
-// True when no error box of the program is up.
-bool no_error_box();
+// True when no error box of the program comes up during the period.
+bool no_error_box(int period_ms = 500);
 
 }  // namespace e2e

@@ -52,7 +52,7 @@ class EditorE2E : public ::testing::Test {
     return run->wait_for_screen(window, condition, last);
   }
   void key(const std::string& name) { run->xdotool("key " + name); }
-  void type(const std::string& text) { run->xdotool("type " + text); }
+  void type(const std::string& text) { run->type(text); }
 
   std::unique_ptr<ProgramRun> run;
   unsigned long window = 0;

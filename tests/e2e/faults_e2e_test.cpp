@@ -101,7 +101,7 @@ class FaultsE2E : public ::testing::Test {
   }
   void open_bundle(const std::string& name) {
     ASSERT_TRUE(wait_for_prompt(name + ".zelk")) << "no prompt";
-    run->xdotool("type " + name);
+    run->type(name);
     run->xdotool("key Return");
     ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
     ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 1, 1, "OFFSET:    X    |    Y"); }))
@@ -158,7 +158,7 @@ TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
     run->xdotool(std::string("key ") + c.key);
     ASSERT_TRUE(wait_for_dialogue(c.message));
-    run->xdotool(std::string("type ") + c.typed);
+    run->type(c.typed);
     run->close_window(window);
     EXPECT_EQ(run->wait_for_exit(), 0);
     expect_tiles_as_at_start();
@@ -299,7 +299,7 @@ TEST_F(ExhaustedMemory, ABundleWithAHugeFirstFieldAtStartUp) {
   ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
   ASSERT_NO_FATAL_FAILURE(write_huge_first_field("huge.zelk", "\r\nTILEDATA_START\r\n0,0,0,0,1,1\r\nred\r\n"));
   ASSERT_NO_FATAL_FAILURE(limit_address_space());
-  run->xdotool("type huge");
+  run->type("huge");
   run->xdotool("key Return");
   ASSERT_NO_FATAL_FAILURE(expect_critical_box_and_status_1());
   EXPECT_TRUE(temporary_files(*run).empty());

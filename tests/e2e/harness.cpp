@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -99,7 +100,7 @@ void start_x_server() {
   x_server = spawn_x_server(display);
   setenv("DISPLAY", display.c_str(), 1);
   std::atexit(stop_x_server);
-  shell("xset r off");
+  run_tool({"xset", "r", "off"});
 }
 
 SecondXServer::SecondXServer() {
@@ -108,7 +109,7 @@ SecondXServer::SecondXServer() {
   std::string display;
   pid_ = spawn_x_server(display);
   setenv("DISPLAY", display.c_str(), 1);
-  shell("xset r off");
+  run_tool({"xset", "r", "off"});
 }
 
 SecondXServer::~SecondXServer() {
@@ -123,15 +124,40 @@ void SecondXServer::end_now() {
   pid_ = -1;
 }
 
-std::string shell(const std::string& command, int* status) {
+std::string run_tool(const std::vector<std::string>& arguments, int* status, int timeout_ms) {
   start_x_server();
+  int pipe_fds[2];
+  if (arguments.empty() || pipe(pipe_fds) != 0) throw std::runtime_error("cannot run a tool");
+  const pid_t tool = fork();
+  if (tool == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  // Reads until the tool closes its output; a tool that outlasts the timeout is killed.
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int result = pclose(pipe);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) {
+      kill(tool, SIGKILL);
+      break;
+    }
+    char buffer[65536];
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, std::size_t(n));
+  }
+  close(pipe_fds[0]);
+  int result = 0;
+  waitpid(tool, &result, 0);
   if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
   return output;
 }
@@ -168,7 +194,10 @@ Screenshot read_xwd(const std::string& bytes) {
 }
 
 void save_screen_png(const std::string& name) {
-  shell("xwd -root -silent | /usr/bin/convert xwd:- png:'" + name + ".png'");
+  const std::string xwd = name + ".xwd";
+  std::ofstream(xwd, std::ios::binary) << run_tool({"xwd", "-root", "-silent"});
+  run_tool({"convert", "xwd:" + xwd, "png:" + name + ".png"});
+  fs::remove(xwd);
   std::fprintf(stderr, "screen saved as %s/%s.png\n", fs::current_path().c_str(), name.c_str());
 }
 
@@ -230,7 +259,7 @@ unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) 
   // windows meets one that is just going away (a box answered a moment ago) fails.
   unsigned long window = 0;
   wait_until([&] {
-    window = std::strtoul(shell("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), nullptr, 10);
+    window = std::strtoul(run_tool({"xdotool", "search", "--name", "^" + title + "$"}).c_str(), nullptr, 10);
     return window != 0;
   }, timeout_ms);
   return window;
@@ -239,8 +268,8 @@ unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) 
 bool ProgramRun::wait_for_size(unsigned long window, int width, int height, int timeout_ms) const {
   const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
   return wait_until([&] {
-    return shell("xdotool getwindowgeometry " + std::to_string(window) + " 2>/dev/null")
-               .find("Geometry: " + wanted) != std::string::npos;
+    return run_tool({"xdotool", "getwindowgeometry", std::to_string(window)}).find("Geometry: " + wanted) !=
+           std::string::npos;
   }, timeout_ms);
 }
 
@@ -248,13 +277,20 @@ void ProgramRun::focus(unsigned long window) const {
   xdotool("windowfocus --sync " + std::to_string(window));
 }
 
+// A --sync wait of xdotool has no end of its own: the tool's timeout ends it.
 void ProgramRun::xdotool(const std::string& arguments) const {
-  // A --sync wait of xdotool has no end of its own.
-  shell("timeout " + std::to_string(patience_ms / 1000) + " xdotool " + arguments);
+  std::vector<std::string> command = {"xdotool"};
+  std::istringstream in(arguments);
+  for (std::string word; in >> word;) command.push_back(word);
+  run_tool(command);
+}
+
+void ProgramRun::type(const std::string& text, int delay_ms) const {
+  run_tool({"xdotool", "type", "--delay", std::to_string(delay_ms), text});
 }
 
 Screenshot ProgramRun::screenshot(unsigned long window) const {
-  return read_xwd(shell("xwd -id " + std::to_string(window) + " -silent 2>/dev/null"));
+  return read_xwd(run_tool({"xwd", "-id", std::to_string(window), "-silent"}));
 }
 
 bool ProgramRun::wait_for_screen(unsigned long window,
@@ -274,7 +310,7 @@ std::vector<std::string> ProgramRun::output_lines() const {
 }
 
 void ProgramRun::close_window(unsigned long window) const {
-  shell(std::string(TW_SEND_CLOSE) + " " + std::to_string(window));
+  run_tool({TW_SEND_CLOSE, std::to_string(window)});
 }
 
 bool ProgramRun::running() {

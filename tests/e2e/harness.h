@@ -50,9 +50,11 @@ class SecondXServer {
   std::string previous_display_;
 };
 
-// Runs a command through the shell with DISPLAY set; its standard output, and its exit
-// status in status when given.
-std::string shell(const std::string& command, int* status = nullptr);
+// Runs a program found on PATH with these arguments (the first names the program) and
+// DISPLAY set, and gives its standard output; its exit status goes into status when given
+// (-1 after a signal). A tool still running after timeout_ms is killed.
+std::string run_tool(const std::vector<std::string>& arguments, int* status = nullptr,
+                     int timeout_ms = patience_ms);
 
 // Parses an xwd file, honouring its bits per pixel, bytes per line and byte order.
 Screenshot read_xwd(const std::string& bytes);
@@ -85,8 +87,11 @@ class ProgramRun {
   bool wait_for_size(unsigned long window, int width, int height, int timeout_ms = patience_ms) const;
   // Gives the window the keyboard focus and waits until it has it.
   void focus(unsigned long window) const;
-  // Runs xdotool with these arguments, e.g. "key ctrl+2" or "mousemove --window W 10 20".
+  // Runs xdotool with these arguments, split at blanks, e.g. "key ctrl+2" or
+  // "mousemove --window W 10 20".
   void xdotool(const std::string& arguments) const;
+  // Types the text as it stands, blanks and quotes included, a key every delay_ms.
+  void type(const std::string& text, int delay_ms = 12) const;
 
   Screenshot screenshot(unsigned long window) const;
   // Takes screenshots until one satisfies the condition; false after the timeout.

@@ -93,7 +93,7 @@ class SavingE2E : public ::testing::Test {
     ASSERT_TRUE(wait_for_row_text("Operate on file?: ")) << "no prompt";
   }
   void type_answer(const std::string& answer) {
-    if (!answer.empty()) run->xdotool("type " + answer);
+    if (!answer.empty()) run->type(answer);
     run->xdotool("key Return");
   }
   void open_bundle(const std::string& name) {
@@ -296,7 +296,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
   ASSERT_TRUE(e2e::wait_until([&] {
-    return !e2e::no_error_box() ||
+    return !e2e::no_error_box(0) ||
            (read_file(tiles("cave.zelk")) == saved_bundle && read_file(tiles("cave.ofst")) == saved_offsets);
   })) << "the save did not end";
   EXPECT_TRUE(e2e::no_error_box());

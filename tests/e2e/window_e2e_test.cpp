@@ -261,7 +261,7 @@ TEST_F(Probe, PauseWaitsForAKeyThatIsSwallowed) {
 
 TEST_F(Probe, ATypedAnswerIsReadInTheWindowAndAClosedWindowEndsItsWait) {
   run.xdotool("key t");
-  run.xdotool("type --delay 20 'a,b\"c'");
+  run.type("a,b\"c", 20);
   run.xdotool("key Return");
   ASSERT_TRUE(wait_for_line("answer [ab\"c]"));
   run.xdotool("key t");
