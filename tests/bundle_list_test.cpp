@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t opaque_white = 0xFFFFFFFFu;
 
 class BundleListTest : public EditorFixture {
  protected:
@@ -42,7 +41,7 @@ TEST_F(BundleListTest, ListsEveryFileWhoseNameHoldsTheExtension) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all("tiles");
     std::filesystem::create_directory("tiles");
-    write_file("tiles/" + c.name, "");
+    write_whole_file("tiles/" + c.name, "");
     clear_screen();
     list_bundle_files(ed);
     expect_text(10, 1, "FILES", opaque_white);
@@ -83,9 +82,9 @@ TEST_F(BundleListTest, ElevenNamesFillARowAndTheTwelfthStartsTheNext) {
   for (int i = 1; i <= 12; ++i) {
     const std::string name = "set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk";
     names.insert(name);
-    write_file("tiles/" + name, "");
+    write_whole_file("tiles/" + name, "");
   }
-  write_file("tiles/set01.ofst", "");
+  write_whole_file("tiles/set01.ofst", "");
   list_bundle_files(ed);
   // The names come in the system's order: every zone start of row 13, then row 14's first,
   // shows one of them, and together they show each once.
@@ -99,7 +98,7 @@ TEST_F(BundleListTest, ElevenNamesFillARowAndTheTwelfthStartsTheNext) {
 }
 
 TEST_F(BundleListTest, ElevenNamesFillTheRowAndTheListEndsRightBelowIt) {
-  for (int i = 1; i <= 11; ++i) write_file("tiles/set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk", "");
+  for (int i = 1; i <= 11; ++i) write_whole_file("tiles/set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk", "");
   list_bundle_files(ed);
   EXPECT_TRUE(row_is_blank(13, 151));
   EXPECT_EQ(cursor_row(), 14);
@@ -107,8 +106,8 @@ TEST_F(BundleListTest, ElevenNamesFillTheRowAndTheListEndsRightBelowIt) {
 }
 
 TEST_F(BundleListTest, ASecondListingShowsTheSameNames) {
-  write_file("tiles/cave.zelk", "");
-  write_file("tiles/wood.zelk", "");
+  write_whole_file("tiles/cave.zelk", "");
+  write_whole_file("tiles/wood.zelk", "");
   list_bundle_files(ed);
   const std::vector<std::string> first = ed.file_list;
   clear_screen();
@@ -121,7 +120,7 @@ TEST_F(BundleListTest, ASecondListingShowsTheSameNames) {
 
 TEST_F(BundleListTest, LeavesTheColourWhite) {
   set_color(0xFF00FF00u);
-  write_file("tiles/cave.zelk", "");
+  write_whole_file("tiles/cave.zelk", "");
   list_bundle_files(ed);
   print_string("x", false);
   EXPECT_TRUE(cell_shows(14, 1, 'x', opaque_white));

@@ -2,11 +2,8 @@
 // the selection and the pixel-word timers; the keys waiting behind F2 and F3; and the
 // failures of writing and reading as the reports and the files on disk show them.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
@@ -68,8 +65,8 @@ class DialogueTest : public EditorFixture {
   // The files of the cave bundle, and the editor as start-up leaves it with them, its
   // offsets edited since.
   void start_with_cave() {
-    write_file("tiles/cave.zelk", cave_bundle);
-    write_file("tiles/cave.ofst", cave_offsets);
+    write_whole_file("tiles/cave.zelk", cave_bundle);
+    write_whole_file("tiles/cave.ofst", cave_offsets);
     ed = Editor();
     ed.screen_width = 1280;
     ed.screen_height = 900;
@@ -130,8 +127,8 @@ TEST_F(DialogueTest, SaveAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("answer " + c.typed);
-    write_file("tiles/cave.zelk", "old bundle");
-    write_file("tiles/cave.ofst", "old offsets");
+    write_whole_file("tiles/cave.zelk", "old bundle");
+    write_whole_file("tiles/cave.ofst", "old offsets");
     ed.bundle_name = "cave";
     ed.banner_saved_timer = 0;
     type(c.typed);
@@ -140,12 +137,12 @@ TEST_F(DialogueTest, SaveAnswers) {
     EXPECT_EQ(ed.banner_saved_timer, c.saved ? 1 : 0);
     const std::string stem = "tiles/" + c.bundle_name;
     if (c.saved) {
-      EXPECT_EQ(read_file(stem + ".zelk"), cave_bundle);
-      EXPECT_EQ(read_file(stem + ".ofst"), edited_offsets());
+      EXPECT_EQ(read_whole_file(stem + ".zelk"), cave_bundle);
+      EXPECT_EQ(read_whole_file(stem + ".ofst"), edited_offsets());
     }
     if (!c.saved || c.bundle_name != "cave") {
-      EXPECT_EQ(read_file("tiles/cave.zelk"), "old bundle");
-      EXPECT_EQ(read_file("tiles/cave.ofst"), "old offsets");
+      EXPECT_EQ(read_whole_file("tiles/cave.zelk"), "old bundle");
+      EXPECT_EQ(read_whole_file("tiles/cave.ofst"), "old offsets");
     }
     EXPECT_EQ(names(), cave_names);
   }
@@ -181,7 +178,7 @@ TEST_F(DialogueTest, KeysWaitingBehindF2AndF3AreReadAndCursorKeysDropped) {
     read_keys(ed);
     EXPECT_EQ(ed.bundle_name, "new");
     if (!c.saved_file.empty()) {
-      EXPECT_EQ(read_file(c.saved_file), cave_bundle);
+      EXPECT_EQ(read_whole_file(c.saved_file), cave_bundle);
     }
   }
   EXPECT_TRUE(host->boxes.empty());
@@ -191,8 +188,8 @@ TEST_F(DialogueTest, ANameInASubFolderWritesThereWhenItExists) {
   std::filesystem::create_directory("tiles/old");
   type("old/cave\r");
   save_bundle(ed);
-  EXPECT_EQ(read_file("tiles/old/cave.zelk"), cave_bundle);
-  EXPECT_EQ(read_file("tiles/old/cave.ofst"), edited_offsets());
+  EXPECT_EQ(read_whole_file("tiles/old/cave.zelk"), cave_bundle);
+  EXPECT_EQ(read_whole_file("tiles/old/cave.ofst"), edited_offsets());
   EXPECT_TRUE(host->boxes.empty());
 
   type("missing/cave\r");
@@ -223,7 +220,7 @@ TEST_F(DialogueTest, AnUnwritableBundleBesideAWritableOffsetFileSavesTheOffsets)
   const std::vector<int> expected = {70, 52, 52, 52, 52};
   EXPECT_EQ(host->error_numbers(), expected);
   EXPECT_TRUE(std::filesystem::is_directory("tiles/cave.zelk"));
-  EXPECT_EQ(read_file("tiles/cave.ofst"), edited_offsets());
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), edited_offsets());
 }
 
 TEST_F(DialogueTest, AFullDiskDuringASaveLeavesBothOldFilesWhole) {
@@ -236,36 +233,29 @@ TEST_F(DialogueTest, AFullDiskDuringASaveLeavesBothOldFilesWhole) {
   for (int y = 1; y <= 60; ++y)
     for (int x = 1; x <= 60; ++x) set_tile_name(ed.grid, x, y, "a_rather_long_tile_name");
   type("\r");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int result = run_with_file_size_limit(8192, [&] {
     save_bundle(ed);
     int full_disk_reports = 0;
     for (const int number : host->error_numbers()) full_disk_reports += number == 75;
-    _exit(full_disk_reports >= 2 ? 0 : 1);  // each file met the full disk
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both files should meet the full disk";
-  EXPECT_EQ(read_file("tiles/cave.zelk"), cave_bundle);
-  EXPECT_EQ(read_file("tiles/cave.ofst"), cave_offsets);
+    return full_disk_reports >= 2 ? 0 : 1;  // each file met the full disk
+  });
+  EXPECT_EQ(result, 0) << "both files should meet the full disk";
+  EXPECT_EQ(read_whole_file("tiles/cave.zelk"), cave_bundle);
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), cave_offsets);
 }
 
 TEST_F(DialogueTest, AStopDuringTheAnswerSavesNothing) {
   type("new");  // no Enter: the window is closed while the answer waits
   EXPECT_TRUE(runs_until_stop([&] { save_bundle(ed); }));
   EXPECT_FALSE(std::filesystem::exists("tiles/new.zelk"));
-  EXPECT_EQ(read_file("tiles/cave.ofst"), cave_offsets);
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), cave_offsets);
   EXPECT_EQ(ed.banner_saved_timer, 0);
 }
 
 // ---- load dialogue ----
 
 TEST_F(DialogueTest, LoadAnswers) {
-  write_file("tiles/forest.zelk", "TILEDATA_START\r\n1,0,1,0,2,1\r\ngrass,tree\r\n");
+  write_whole_file("tiles/forest.zelk", "TILEDATA_START\r\n1,0,1,0,2,1\r\ngrass,tree\r\n");
   struct Case {
     std::string typed;
     std::string bundle_name;  // afterwards
@@ -298,16 +288,16 @@ TEST_F(DialogueTest, LoadAnswers) {
     EXPECT_EQ(names(), c.names);
     EXPECT_EQ(offsets(1), c.x);
     EXPECT_TRUE(host->boxes.empty());
-    EXPECT_EQ(read_file("tiles/cave.ofst"), cave_offsets);
+    EXPECT_EQ(read_whole_file("tiles/cave.ofst"), cave_offsets);
   }
 }
 
 TEST_F(DialogueTest, LoadingABundleWithoutOffsetFileWritesOneWithZeros) {
-  write_file("tiles/forest.zelk", "TILEDATA_START\r\n1,0,1,0,2,1\r\ngrass,tree\r\n");
+  write_whole_file("tiles/forest.zelk", "TILEDATA_START\r\n1,0,1,0,2,1\r\ngrass,tree\r\n");
   type("forest\r");
   load_bundle(ed);
   EXPECT_EQ(ed.header_field_1, "1");
-  EXPECT_EQ(read_file("tiles/forest.ofst"),
+  EXPECT_EQ(read_whole_file("tiles/forest.ofst"),
             " 0, 0,tilefromtexture grass { file \"/tiles/grass.png\" xoffset 0 yoffset  0 }\r\n"
             " 0, 0,tilefromtexture tree { file \"/tiles/tree.png\" xoffset 0 yoffset  0 }\r\n");
   EXPECT_TRUE(host->boxes.empty());
@@ -330,7 +320,7 @@ TEST_F(DialogueTest, TheSelectionIsBroughtIntoTheNewGrid) {
 }
 
 TEST_F(DialogueTest, AShortOffsetFileReportsEachMissingFieldAndZeroesItsCells) {
-  write_file("tiles/cave.ofst", cave_offsets.substr(0, cave_offsets.find(" 5,")));
+  write_whole_file("tiles/cave.ofst", cave_offsets.substr(0, cave_offsets.find(" 5,")));
   type("\r");
   load_bundle(ed);
   EXPECT_EQ(host->error_numbers(), std::vector<int>(6, 62));
@@ -339,13 +329,13 @@ TEST_F(DialogueTest, AShortOffsetFileReportsEachMissingFieldAndZeroesItsCells) {
 }
 
 TEST_F(DialogueTest, ABundleWithoutMarkerGivesAGridWithoutCells) {
-  write_file("tiles/cave.zelk", "no marker here\r\n");
+  write_whole_file("tiles/cave.zelk", "no marker here\r\n");
   type("\r");
   load_bundle(ed);
   EXPECT_EQ(host->error_numbers(), std::vector<int>(6, 62));
   EXPECT_EQ(ed.tiles_across, 0);
   EXPECT_EQ(ed.tiles_down, 0);
-  EXPECT_EQ(read_file("tiles/cave.ofst"), cave_offsets);  // read, with no cell to read into
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), cave_offsets);  // read, with no cell to read into
   EXPECT_EQ(ed.selected_x, 1);
 }
 

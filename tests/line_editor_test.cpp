@@ -8,12 +8,12 @@
 #include "console.h"
 #include "display.h"
 #include "draw.h"
-#include "font.h"
 #include "image.h"
 #include "keyboard.h"
 #include "line_editor.h"
 #include "stop_requests.h"
 #include "test_host.h"
+#include "text_cells.h"
 
 namespace {
 
@@ -113,18 +113,6 @@ class TypedAnswer : public ::testing::Test {
       request_stop();
   }
 
-  // True when the cell shows the glyph in white on opaque black.
-  bool cell_shows(int row, int column, unsigned char glyph) const {
-    const Image& s = *screen_image();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x) {
-        const bool lit = font_8x16[glyph][y] & (0x80 >> x);
-        const uint32_t want = lit ? 0xFFFFFFFFu : 0xFF000000u;
-        if (s.pixels[((row - 1) * 16 + y) * s.width + (column - 1) * 8 + x] != want) return false;
-      }
-    return true;
-  }
-
   TestHost* h = nullptr;
   Keys pending;
   std::size_t next = 0;
@@ -136,9 +124,9 @@ TEST_F(TypedAnswer, EchoesAtTheCursorAndEndsOnTheNextRow) {
   std::string answer;
   input_from_keyboard(answer);
   EXPECT_EQ(answer, "ac");
-  EXPECT_TRUE(cell_shows(5, 3, 'a'));
-  EXPECT_TRUE(cell_shows(5, 4, 'c'));
-  EXPECT_TRUE(cell_shows(5, 5, ' '));
+  EXPECT_TRUE(cell_shows(5, 3, 'a', opaque_white));
+  EXPECT_TRUE(cell_shows(5, 4, 'c', opaque_white));
+  EXPECT_TRUE(cell_shows(5, 5, ' ', opaque_white));
   EXPECT_EQ(cursor_row(), 6);
   EXPECT_EQ(cursor_column(), 1);
   EXPECT_FALSE(stop_requested());
@@ -150,8 +138,8 @@ TEST_F(TypedAnswer, BackspaceAtTheStartOfARowErasesTheEndOfTheRowAbove) {
   std::string answer = "old";
   input_from_keyboard(answer);
   EXPECT_EQ(answer, "");
-  EXPECT_TRUE(cell_shows(7, 160, ' '));
-  EXPECT_TRUE(cell_shows(8, 1, ' '));
+  EXPECT_TRUE(cell_shows(7, 160, ' ', opaque_white));
+  EXPECT_TRUE(cell_shows(8, 1, ' ', opaque_white));
 }
 
 TEST_F(TypedAnswer, ReadsKeysThatWaitedBeforeTheCall) {

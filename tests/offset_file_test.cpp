@@ -2,9 +2,6 @@
 // read into grids of another size, lines that shift later cells, and the failures of
 // opening, writing and reading.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,7 +49,7 @@ TEST_F(OffsetFileTest, WritesOneLineOfSeventeenPiecesPerCell) {
   set_cell(2, 1, "grass", 0, 0);
   set_cell(3, 1, "wall", -32768, 32767);
   save_offsets(ed);
-  const std::string file = read_file("tiles/cave.ofst");
+  const std::string file = read_whole_file("tiles/cave.ofst");
   EXPECT_EQ(file, worked_example);
   EXPECT_EQ(file.find("\r\n"), 76u);  // the first two lines are 78 bytes with their CR LF
   EXPECT_EQ(file.find("\r\n", 78), 154u);
@@ -61,7 +58,7 @@ TEST_F(OffsetFileTest, WritesOneLineOfSeventeenPiecesPerCell) {
 }
 
 TEST_F(OffsetFileTest, ReadsTheWorkedExampleBack) {
-  write_file("tiles/cave.ofst", worked_example);
+  write_whole_file("tiles/cave.ofst", worked_example);
   make_grid(3, 1);
   load_offsets(ed);
   EXPECT_EQ(offsets(1), (std::vector<int16_t>{3, 0, -32768}));
@@ -88,9 +85,9 @@ TEST_F(OffsetFileTest, EveryValueComesBackUnchanged) {
 TEST_F(OffsetFileTest, AGridWithoutCellsGivesAnEmptyFile) {
   for (const auto& [across, down] : std::vector<std::pair<int16_t, int16_t>>{{0, 2}, {3, 0}, {0, 0}}) {
     make_grid(across, down);
-    write_file("tiles/cave.ofst", "old\r\n");
+    write_whole_file("tiles/cave.ofst", "old\r\n");
     save_offsets(ed);
-    EXPECT_EQ(read_file("tiles/cave.ofst"), "");
+    EXPECT_EQ(read_whole_file("tiles/cave.ofst"), "");
     load_offsets(ed);
   }
   EXPECT_TRUE(host->boxes.empty());
@@ -117,7 +114,7 @@ TEST_F(OffsetFileTest, LinesMatchCellsByPositionOnly) {
 }
 
 TEST_F(OffsetFileTest, AnEmptyLineShiftsTheLaterCells) {
-  write_file("tiles/cave.ofst", " 1, 2,tilefromtexture a\r\n\r\n 5, 6,tilefromtexture b\r\n 7, 8,c\r\n");
+  write_whole_file("tiles/cave.ofst", " 1, 2,tilefromtexture a\r\n\r\n 5, 6,tilefromtexture b\r\n 7, 8,c\r\n");
   make_grid(3, 1);
   load_offsets(ed);
   // The empty line is cell 2's X field; its Y and definition are " 5" and " 6".
@@ -131,7 +128,7 @@ TEST_F(OffsetFileTest, ACommaInATileNameSplitsItsLine) {
   set_cell(1, 1, "a,b", 1, 2);
   set_cell(2, 1, "c", 3, 4);
   save_offsets(ed);
-  EXPECT_EQ(read_file("tiles/cave.ofst"),
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"),
             " 1, 2,tilefromtexture a,b { file \"/tiles/a,b.png\" xoffset-1 yoffset -2 }\r\n"
             " 3, 4,tilefromtexture c { file \"/tiles/c.png\" xoffset-3 yoffset -4 }\r\n");
   load_offsets(ed);
@@ -142,7 +139,7 @@ TEST_F(OffsetFileTest, ACommaInATileNameSplitsItsLine) {
 }
 
 TEST_F(OffsetFileTest, NumbersOutOfRangeWrapAndOtherTextsGiveZero) {
-  write_file("tiles/cave.ofst", "65537,-32769,d\r\nabc,&H10,d\r\n2.5,3.5,d\r\n");
+  write_whole_file("tiles/cave.ofst", "65537,-32769,d\r\nabc,&H10,d\r\n2.5,3.5,d\r\n");
   make_grid(3, 1);
   load_offsets(ed);
   EXPECT_EQ(offsets(1), (std::vector<int16_t>{1, 0, 2}));
@@ -180,7 +177,7 @@ TEST_F(OffsetFileTest, ARefusedReadGivesZeroOffsetsWithThreeReportsPerCell) {
 
 TEST_F(OffsetFileTest, NoAtAReportEndsTheProgram) {
   make_grid(2, 1);
-  write_file("tiles/cave.ofst", "");
+  write_whole_file("tiles/cave.ofst", "");
   host->answers = {false};
   EXPECT_TRUE(runs_until_stop([&] { load_offsets(ed); }));
   EXPECT_EQ(host->error_numbers(), std::vector<int>{62});
@@ -190,24 +187,15 @@ TEST_F(OffsetFileTest, NoAtAReportEndsTheProgram) {
 // the previous file whole.
 TEST_F(OffsetFileTest, AFullDiskLeavesThePreviousFileWhole) {
   const std::string previous_file = worked_example;
-  write_file("tiles/cave.ofst", previous_file);
+  write_whole_file("tiles/cave.ofst", previous_file);
   make_grid(100, 100);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    TestHost& h = install_test_host();
+  const int result = run_with_file_size_limit(4096, [&] {
     save_offsets(ed);
-    const std::vector<int> errors = h.error_numbers();
-    const bool full = !errors.empty() && errors[0] == 75;
-    _exit(full ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child met no full disk";
-  EXPECT_EQ(read_file("tiles/cave.ofst"), previous_file);
+    const std::vector<int> errors = host->error_numbers();
+    return !errors.empty() && errors[0] == 75 ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "the child met no full disk";
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), previous_file);
 }
 
 }  // namespace

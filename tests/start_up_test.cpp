@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t tile_colour = 0xFF00C000u;
-constexpr uint32_t opaque_white = 0xFFFFFFFFu;
 
 const std::string cave_bundle =
     "TILEDATA_START\r\n"
@@ -31,7 +30,7 @@ class StartUpTest : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
-    write_file("tiles/cave.zelk", cave_bundle);
+    write_whole_file("tiles/cave.zelk", cave_bundle);
     write_picture("tiles/even.png", 32, 32, tile_colour);
     write_picture("tiles/odd.png", 33, 17, tile_colour);
     write_picture("writetile.png", 40, 20, 0xFFFF0000u);
@@ -101,7 +100,7 @@ TEST_F(StartUpTest, AWrongNameBringsThePromptBackAndARightOneStartsTheLoop) {
 TEST_F(StartUpTest, WritesAMissingOffsetFileWithEveryOffsetZero) {
   type_answers({"cave"});
   start();
-  const std::string file = read_file("tiles/cave.ofst");
+  const std::string file = read_whole_file("tiles/cave.ofst");
   EXPECT_EQ(file.substr(0, 7), " 0, 0,t");
   EXPECT_EQ(file.find(" 0, 0,t", 1), file.find("\r\n") + 2);  // two lines, both zeros
   EXPECT_EQ(file.size(), file.rfind("\r\n") + 2);
@@ -109,12 +108,12 @@ TEST_F(StartUpTest, WritesAMissingOffsetFileWithEveryOffsetZero) {
 
 TEST_F(StartUpTest, AnExistingOffsetFileIsNeitherReadNorChanged) {
   const std::string offsets = " 3,-2,a\r\n 4, 5,b\r\n";
-  write_file("tiles/cave.ofst", offsets);
+  write_whole_file("tiles/cave.ofst", offsets);
   type_answers({"cave"});
   start();
   EXPECT_EQ(tile_offset(ed.grid, 1, 1, 1), 0);
   EXPECT_EQ(tile_offset(ed.grid, 2, 1, 2), 0);
-  EXPECT_EQ(read_file("tiles/cave.ofst"), offsets);
+  EXPECT_EQ(read_whole_file("tiles/cave.ofst"), offsets);
 }
 
 TEST_F(StartUpTest, AStopAtThePromptReadsAndWritesNothing) {

@@ -23,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Gives up the rights of the superuser, who may write read-only files, and its groups.
 void become_ordinary_user() {
   if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
@@ -157,7 +146,7 @@ void expect_reads(const FieldCase& c) {
 TEST_F(TextFileTest, ReadsFieldsAndTellsTheEnd) {
   for (const FieldCase& c : field_cases) {
     SCOPED_TRACE(c.name);
-    put(path("in.txt"), c.bytes);
+    write_whole_file(path("in.txt"), c.bytes);
     open_file(path("in.txt"), FileMode::input);
     ASSERT_EQ(pending_error(), 0);
     expect_reads(c);
@@ -174,7 +163,7 @@ TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
     for (size_t into = 0; into <= c.bytes.size(); ++into) {
       SCOPED_TRACE(c.name + ", window edge " + std::to_string(into) + " bytes into the case");
       const std::string first_line(window - into - 2, 'p');
-      put(path("in.txt"), first_line + "\r\n" + c.bytes);
+      write_whole_file(path("in.txt"), first_line + "\r\n" + c.bytes);
       open_file(path("in.txt"), FileMode::input);
       std::string field;
       input_string_from_file(field);
@@ -187,7 +176,7 @@ TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
 
 TEST_F(TextFileTest, ReadsAQuotedFieldLongerThanAWindow) {
   const std::string long_text(200 * 1024, 'q');
-  put(path("in.txt"), "\"" + long_text + ",\r\n" + long_text + "\" tail,last");
+  write_whole_file(path("in.txt"), "\"" + long_text + ",\r\n" + long_text + "\" tail,last");
   open_file(path("in.txt"), FileMode::input);
   std::string field;
   input_string_from_file(field);
@@ -219,7 +208,7 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   clear_pending_error();
   close_file();
 
-  put(path("in.txt"), "a,b");
+  write_whole_file(path("in.txt"), "a,b");
   open_file(path("in.txt"), FileMode::input);
   print_to_file("x");
   EXPECT_EQ(pending_error(), error_bad_file_mode);
@@ -229,7 +218,7 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   clear_pending_error();
   input_string_from_file(field);
   EXPECT_EQ(field, "a");
-  EXPECT_EQ(get(path("in.txt")), "a,b");
+  EXPECT_EQ(read_whole_file(path("in.txt")), "a,b");
 }
 
 TEST_F(TextFileTest, ClosingNothingIsNoError) {
@@ -249,13 +238,13 @@ struct OpenCase {
 
 TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
   const std::string long_name(300, 'n');
-  const auto a_file = [](auto& f) { put(f + "/a.zelk", "old"); };
+  const auto a_file = [](auto& f) { write_whole_file(f + "/a.zelk", "old"); };
   const auto a_link_loop = [](auto& f) { fs::create_symlink("loop.zelk", f + "/loop.zelk"); };
   const std::vector<OpenCase> cases = {
       {"a missing file", [](auto&) {}, "missing.zelk", FileMode::input, 53},
       {"a missing folder for reading", [](auto&) {}, "tiles/x.zelk", FileMode::input, 76},
       {"a missing folder for writing", [](auto&) {}, "tiles/x.zelk", FileMode::output, 76},
-      {"a file where a folder should be", [](auto& f) { put(f + "/tiles", ""); }, "tiles/x.zelk",
+      {"a file where a folder should be", [](auto& f) { write_whole_file(f + "/tiles", ""); }, "tiles/x.zelk",
        FileMode::output, 76},
       {"a folder to read", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
        FileMode::input, 70},
@@ -308,7 +297,7 @@ TEST_F(TextFileTest, RefusesWhatIsNotARegularFileAtOnceAndLeavesIt) {
 
 // A name that holds a NUL byte names no file, not the file named by the bytes before it.
 TEST_F(TextFileTest, ANameHoldingANulByteNamesNoFile) {
-  put(path("red"), "old");
+  write_whole_file(path("red"), "old");
   const std::string name = path(std::string("red\0zzz", 7));
   EXPECT_EQ(file_exists(name), 0);
   for (const FileMode mode : {FileMode::input, FileMode::output}) {
@@ -317,14 +306,14 @@ TEST_F(TextFileTest, ANameHoldingANulByteNamesNoFile) {
     EXPECT_FALSE(file_is_open());
     clear_pending_error();
   }
-  EXPECT_EQ(get(path("red")), "old");
+  EXPECT_EQ(read_whole_file(path("red")), "old");
   EXPECT_EQ(entries(), std::vector<std::string>{"red"});
 }
 
 TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
-  put(path("ro.zelk"), "old\r\n");
+  write_whole_file(path("ro.zelk"), "old\r\n");
   chmod(path("ro.zelk").c_str(), 0444);
-  put(path("closed.zelk"), "secret");
+  write_whole_file(path("closed.zelk"), "secret");
   chmod(path("closed.zelk").c_str(), 0);
   const int result = run_in_child([&] {
     become_ordinary_user();
@@ -336,7 +325,7 @@ TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
     return write_error == 70 && read_error == 70 && !file_is_open() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(get(path("ro.zelk")), "old\r\n");
+  EXPECT_EQ(read_whole_file(path("ro.zelk")), "old\r\n");
   EXPECT_EQ(entries(), (std::vector<std::string>{"closed.zelk", "ro.zelk"}));
 }
 
@@ -414,7 +403,7 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     SCOPED_TRACE(c.name);
     const std::string file = path("shared/b.zelk");
     fs::create_directory(path("shared"));
-    put(file, "old\r\n");
+    write_whole_file(file, "old\r\n");
     chmod(file.c_str(), 0666);
     ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
     ASSERT_NO_FATAL_FAILURE(c.extra(file));
@@ -431,7 +420,7 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
     EXPECT_EQ(Kept::of(file), kept);
     EXPECT_EQ(entries("shared"), names);
-    for (const std::string& name : names) EXPECT_EQ(get(path("shared/" + name)), "new\r\n") << name;
+    for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
     fs::remove_all(path("shared"));
   }
 }
@@ -440,25 +429,23 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
 TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheFileAsFarAsItWasWritten) {
   fs::create_directory(path("shared"));
   const std::string file = path("shared/b.zelk");
-  put(file, "old\r\n");
+  write_whole_file(file, "old\r\n");
   chmod(file.c_str(), 0444);
   chmod(path("shared").c_str(), 0555);
   EXPECT_EQ(write_as_ordinary_user(file, path("shared")), error_permission_denied);
-  EXPECT_EQ(get(file), "old\r\n");
+  EXPECT_EQ(read_whole_file(file), "old\r\n");
 
   // A second name makes the superuser write in place too; the limit stands for a full disk.
   chmod(file.c_str(), 0644);
   fs::create_hard_link(file, file + ".second");
   const std::vector<std::string> lines(20000, std::string(78, 'w'));
-  const int result = run_in_child([&] {
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int result = run_with_file_size_limit(4096, [&] {
     return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
   std::string written;
   for (const std::string& line : lines) written += line + "\r\n";
-  EXPECT_EQ(get(file), written.substr(0, 4096));
+  EXPECT_EQ(read_whole_file(file), written.substr(0, 4096));
   EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
 }
 
@@ -469,7 +456,7 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
     SCOPED_TRACE(second_name ? "in place" : "a replacement");
     fs::create_directory(path("shared"));
     const std::string file = path("shared/b.zelk");
-    put(file, "old\r\n");
+    write_whole_file(file, "old\r\n");
     if (second_name) fs::create_hard_link(file, file + ".second");
     const int result = run_in_child([&] {
       open_file(file, FileMode::output);
@@ -482,10 +469,10 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
     });
     EXPECT_EQ(result, 0);
     if (second_name) {
-      EXPECT_EQ(get(file).find('x'), std::string::npos);
-      EXPECT_NE(get(file), "old\r\n");
+      EXPECT_EQ(read_whole_file(file).find('x'), std::string::npos);
+      EXPECT_NE(read_whole_file(file), "old\r\n");
     } else {
-      EXPECT_EQ(get(file), "old\r\n");
+      EXPECT_EQ(read_whole_file(file), "old\r\n");
     }
     EXPECT_EQ(entries("shared").size(), second_name ? 2u : 1u);
     fs::remove_all(path("shared"));
@@ -495,12 +482,12 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
 TEST_F(TextFileTest, WritesLinesWithCrLfAndBytesUnchanged) {
   const std::vector<std::string> lines = {"TILEDATA_START", "0,1,0,1,3,2", std::string("a\0b\xff", 4), ""};
   EXPECT_EQ(write_lines(path("new.zelk"), lines), std::vector<int>{});
-  EXPECT_EQ(get(path("new.zelk")), std::string("TILEDATA_START\r\n0,1,0,1,3,2\r\na\0b\xff\r\n\r\n", 37));
+  EXPECT_EQ(read_whole_file(path("new.zelk")), std::string("TILEDATA_START\r\n0,1,0,1,3,2\r\na\0b\xff\r\n\r\n", 37));
   EXPECT_EQ(entries(), std::vector<std::string>{"new.zelk"});
 }
 
 TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
-  put(path("x.zelk"), "old contents\r\n");
+  write_whole_file(path("x.zelk"), "old contents\r\n");
   chmod(path("x.zelk").c_str(), 0640);
   // Run as the superuser, the test gives the file away to see its owner kept.
   if (geteuid() == 0) {
@@ -511,7 +498,7 @@ TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
   open_file(path("x.zelk"), FileMode::output);
   print_to_file("new");
   EXPECT_TRUE(file_is_open());
-  EXPECT_EQ(get(path("x.zelk")), "old contents\r\n");
+  EXPECT_EQ(read_whole_file(path("x.zelk")), "old contents\r\n");
   // The temporary file lies beside the target and never looks like a bundle.
   const std::vector<std::string> names = entries();
   ASSERT_EQ(names.size(), 2u);
@@ -521,7 +508,7 @@ TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
     }
   close_file();
   EXPECT_EQ(pending_error(), 0);
-  EXPECT_EQ(get(path("x.zelk")), "new\r\n");
+  EXPECT_EQ(read_whole_file(path("x.zelk")), "new\r\n");
   EXPECT_EQ(fs::status(path("x.zelk")).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   struct stat after;
@@ -533,16 +520,16 @@ TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
 
 TEST_F(TextFileTest, KeepsABundleThatIsALinkALink) {
   fs::create_directory(path("real"));
-  put(path("real/b.zelk"), "old");
+  write_whole_file(path("real/b.zelk"), "old");
   fs::create_symlink("real/b.zelk", path("b.zelk"));
   EXPECT_EQ(write_lines(path("b.zelk"), {"new"}), std::vector<int>{});
   EXPECT_TRUE(fs::is_symlink(path("b.zelk")));
-  EXPECT_EQ(get(path("real/b.zelk")), "new\r\n");
+  EXPECT_EQ(read_whole_file(path("real/b.zelk")), "new\r\n");
   EXPECT_EQ(entries(), (std::vector<std::string>{"b.zelk", "real"}));
 }
 
 TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
-  put(path("s.zelk"), "old\r\n");
+  write_whole_file(path("s.zelk"), "old\r\n");
   const bool stopped = runs_until_stop([&] {
     STEP(open_file(path("s.zelk"), FileMode::output));
     STEP(print_to_file("first"));
@@ -552,7 +539,7 @@ TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
   });
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(file_is_open());
-  EXPECT_EQ(get(path("s.zelk")), "old\r\n");
+  EXPECT_EQ(read_whole_file(path("s.zelk")), "old\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"s.zelk"});
 }
 
@@ -566,22 +553,20 @@ TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
   const std::vector<DiskCase> cases = {{"failing at the close", 60}, {"failing at a write", 20000}};
   for (const DiskCase& c : cases) {
     SCOPED_TRACE(c.name);
-    put(path("full.zelk"), "old\r\n");
-    const int result = run_in_child([&] {
-      const rlimit limit{4096, 4096};
-      setrlimit(RLIMIT_FSIZE, &limit);
+    write_whole_file(path("full.zelk"), "old\r\n");
+    const int result = run_with_file_size_limit(4096, [&] {
       const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
       const std::vector<int> errors = write_lines(path("full.zelk"), lines);
       return errors == std::vector<int>{75} && !file_is_open() ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(get(path("full.zelk")), "old\r\n");
+    EXPECT_EQ(read_whole_file(path("full.zelk")), "old\r\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"full.zelk"});
   }
 }
 
 TEST_F(TextFileTest, TellsExistingFilesFromFoldersAndMissingOnes) {
-  put(path("a.zelk"), "");
+  write_whole_file(path("a.zelk"), "");
   fs::create_directory(path("d.zelk"));
   fs::create_symlink("a.zelk", path("link.zelk"));
   fs::create_symlink("gone.zelk", path("dangling.zelk"));

@@ -48,7 +48,7 @@ class TileBundleTest : public EditorFixture {
     ed.bundle_name = "cave";
   }
   void read_bundle(const std::string& bytes) {
-    write_file("tiles/cave.zelk", bytes);
+    write_whole_file("tiles/cave.zelk", bytes);
     read_bundle_header(ed);
     read_tile_grid(ed);
   }
@@ -80,7 +80,7 @@ const BundleState worked_state{{"0", "1", "0", "1", "3", "2"},
 TEST_F(TileBundleTest, WritesTheWorkedExampleByteForByte) {
   hold_three_by_two_bundle();
   write_bundle(ed);
-  const std::string file = read_file("tiles/cave.zelk");
+  const std::string file = read_whole_file("tiles/cave.zelk");
   EXPECT_EQ(file.size(), 69u);
   EXPECT_EQ(file, worked_example);
   EXPECT_TRUE(host->boxes.empty());
@@ -109,7 +109,7 @@ TEST_F(TileBundleTest, ReadsTheWorkedExampleAndTheSpreadOutFileToTheSameState) {
         EXPECT_EQ(tile_offset(ed.grid, x, y, 2), 0);
       }
     write_bundle(ed);
-    EXPECT_EQ(read_file("tiles/cave.zelk"), worked_example);
+    EXPECT_EQ(read_whole_file("tiles/cave.zelk"), worked_example);
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(TileBundleTest, AFullRowOf32767ColumnsEndsAfterItsLastCell) {
   EXPECT_EQ(ed.cell_x, 32767);
   EXPECT_TRUE(host->boxes.empty());
   write_bundle(ed);
-  EXPECT_EQ(read_file("tiles/cave.zelk"), bytes);
+  EXPECT_EQ(read_whole_file("tiles/cave.zelk"), bytes);
 }
 
 // A bundle that exists but whose reading fails: the failure is reported once, and the header,
@@ -218,7 +218,7 @@ TEST_F(TileBundleTest, ABundleThatCannotBeReadIsReportedOnceAndChangesNothing) {
        }},
       {"a file without read permission",
        [] {
-         write_file("tiles/broken.zelk", worked_example);
+         write_whole_file("tiles/broken.zelk", worked_example);
          chmod("tiles/broken.zelk", 0);
          return access("tiles/broken.zelk", R_OK) != 0;  // root reads it all the same
        }},
@@ -249,19 +249,19 @@ TEST_F(TileBundleTest, WritesNoRowLinesWithoutRowsAndEmptyOnesWithoutColumns) {
   ed.header_field_6 = "2";
   make_grid(0, 2, "");
   write_bundle(ed);
-  EXPECT_EQ(read_file("tiles/cave.zelk"), "TILEDATA_START\r\n,,,,0,2\r\n\r\n\r\n");
+  EXPECT_EQ(read_whole_file("tiles/cave.zelk"), "TILEDATA_START\r\n,,,,0,2\r\n\r\n\r\n");
   ed.header_field_5 = "3";
   ed.header_field_6 = "-1";
   make_grid(3, 0, "");
   write_bundle(ed);
-  EXPECT_EQ(read_file("tiles/cave.zelk"), "TILEDATA_START\r\n,,,,3,-1\r\n");
+  EXPECT_EQ(read_whole_file("tiles/cave.zelk"), "TILEDATA_START\r\n,,,,3,-1\r\n");
   EXPECT_TRUE(host->boxes.empty());
 }
 
 TEST_F(TileBundleTest, AQuotedNameWithACommaReadsBackAsTwoNames) {
   read_bundle("TILEDATA_START\r\n0,0,0,0,3,1\r\n\"a,b\",\" c \",d\r\n");
   write_bundle(ed);
-  EXPECT_EQ(read_file("tiles/cave.zelk"), "TILEDATA_START\r\n0,0,0,0,3,1\r\na,b, c ,d\r\n");
+  EXPECT_EQ(read_whole_file("tiles/cave.zelk"), "TILEDATA_START\r\n0,0,0,0,3,1\r\na,b, c ,d\r\n");
   read_bundle_header(ed);
   read_tile_grid(ed);
   EXPECT_EQ(state().names, (Names{"a", "b", "c"}));

@@ -10,6 +10,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -50,16 +51,7 @@ class DialoguesE2E : public ::testing::Test {
     Screenshot last;
     return run.wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
   }
-  // The dialogue's message, "(q to cancel)" and the prompt, in some row below the bundle list.
-  bool wait_for_dialogue(const std::string& message) {
-    Screenshot last;
-    return run.wait_for_screen(window, [&](const Screenshot& s) {
-      for (int row = 10; row + 2 <= 55; ++row)
-        if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
-          return true;
-      return false;
-    }, last);
-  }
+  bool wait_for_dialogue(const std::string& message) { return e2e::wait_for_dialogue(run, window, message); }
   // The panel's offsets of the selected cell, X from column 11 and Y from column 21.
   bool wait_for_offsets(const std::string& x, const std::string& y) {
     Screenshot last;
@@ -68,8 +60,7 @@ class DialoguesE2E : public ::testing::Test {
     }, last);
   }
   std::string tile_file(const std::string& name) const {
-    std::ifstream in(run.folder() + "/tiles/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_whole_file(run.folder() + "/tiles/" + name);
   }
   void key(const std::string& name) { run.xdotool("key " + name); }
   void drag_pointer(int x, int y) { run.xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y)); }

@@ -35,6 +35,16 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
+bool wait_for_dialogue(const ProgramRun& run, unsigned long window, const std::string& message) {
+  Screenshot last;
+  return run.wait_for_screen(window, [&](const Screenshot& s) {
+    for (int row = 10; row + 2 <= 55; ++row)
+      if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
+        return true;
+    return false;
+  }, last);
+}
+
 bool no_error_box(int period_ms) {
   // The wait fails as soon as a box is found, so it holds only when none came in the period.
   const bool box_came = wait_until([] {

@@ -12,6 +12,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ using e2e::Screenshot;
 using e2e::shows;
 
 constexpr uint32_t red = 0xFF0000u, black = 0;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // True when the red tile covers exactly columns left to right and rows top to bottom: its
 // four corner pixels are red and the pixels just outside them are black.
@@ -105,21 +101,21 @@ TEST_F(CaveE2E, FromThePromptToEscape) {
 
   // Esc ends the run at once, and nothing is written: the files stay as start-up left them.
   const std::string files_before = run->folder_contents();
-  const std::string bundle_before = read_file(run->folder() + "/tiles/cave.zelk");
-  const std::string offsets_before = read_file(run->folder() + "/tiles/cave.ofst");
+  const std::string bundle_before = read_whole_file(run->folder() + "/tiles/cave.zelk");
+  const std::string offsets_before = read_whole_file(run->folder() + "/tiles/cave.ofst");
   key("Escape");
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_EQ(run->folder_contents(), files_before);
-  EXPECT_EQ(read_file(run->folder() + "/tiles/cave.zelk"), bundle_before);
-  EXPECT_EQ(read_file(run->folder() + "/tiles/cave.ofst"), offsets_before);
+  EXPECT_EQ(read_whole_file(run->folder() + "/tiles/cave.zelk"), bundle_before);
+  EXPECT_EQ(read_whole_file(run->folder() + "/tiles/cave.ofst"), offsets_before);
 }
 
 // The sample tiles the build puts beside the program, as scripts/run.sh starts it.
 std::map<std::string, std::string> sample_files() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(TW_SAMPLES) + "/tiles"))
-    files[entry.path().filename().string()] = read_file(entry.path().string());
-  files["../writetile.png"] = read_file(std::string(TW_SAMPLES) + "/writetile.png");
+    files[entry.path().filename().string()] = read_whole_file(entry.path().string());
+  files["../writetile.png"] = read_whole_file(std::string(TW_SAMPLES) + "/writetile.png");
   return files;
 }
 

@@ -18,6 +18,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -55,16 +56,11 @@ std::map<std::string, std::string> handwritten_bundle() {
           {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The tiles folder's files with their contents.
 std::map<std::string, std::string> tiles_folder(const ProgramRun& run) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(run.folder() + "/tiles"))
-    files[entry.path().filename().string()] = read_file(entry.path().string());
+    files[entry.path().filename().string()] = read_whole_file(entry.path().string());
   return files;
 }
 
@@ -107,15 +103,7 @@ class FaultsE2E : public ::testing::Test {
     ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 1, 1, "OFFSET:    X    |    Y"); }))
         << "no status panel";
   }
-  // The dialogue's message, "(q to cancel)" and the prompt, in some row below the bundle list.
-  bool wait_for_dialogue(const std::string& message) {
-    return wait_for([&](const Screenshot& s) {
-      for (int row = 10; row + 2 <= 55; ++row)
-        if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
-          return true;
-      return false;
-    });
-  }
+  bool wait_for_dialogue(const std::string& message) { return e2e::wait_for_dialogue(*run, window, message); }
   void expect_tiles_as_at_start() {
     const auto now = tiles_folder(*run);
     EXPECT_EQ(now.size(), files_at_start.size()) << run->folder_contents();

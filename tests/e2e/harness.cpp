@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "whole_file.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e {
@@ -33,13 +35,6 @@ void stop_x_server() {
     kill(x_server, SIGTERM);
     waitpid(x_server, nullptr, 0);
   }
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 uint32_t big_endian_word(const std::string& bytes, std::size_t index) {
@@ -304,7 +299,7 @@ bool ProgramRun::wait_for_screen(unsigned long window,
 
 std::vector<std::string> ProgramRun::output_lines() const {
   std::vector<std::string> lines;
-  std::istringstream in(read_file(log_));
+  std::istringstream in(read_whole_file(log_));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

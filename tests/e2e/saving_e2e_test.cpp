@@ -24,6 +24,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -67,11 +68,6 @@ std::map<std::string, std::string> large_bundle() {
   }
   return {{"large.zelk", bundle}, {"large.ofst", offsets}, {"t.png", e2e::png(4, 4, 0xFF0000u)},
           {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SavingE2E : public ::testing::Test {
@@ -208,7 +204,7 @@ TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
   ASSERT_NO_FATAL_FAILURE(answer_box(68));
   ASSERT_NO_FATAL_FAILURE(answer_box(52));
   ASSERT_NO_FATAL_FAILURE(answer_box(52));
-  EXPECT_EQ(read_file(tiles("cave.zelk")), saved_bundle);
+  EXPECT_EQ(read_whole_file(tiles("cave.zelk")), saved_bundle);
   EXPECT_TRUE(is_fifo("cave.ofst"));
   close_and_expect_end();
 }
@@ -226,8 +222,8 @@ TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
   ASSERT_NO_FATAL_FAILURE(answer_box(75));
   EXPECT_TRUE(e2e::wait_until([&] { return tiles_names().size() == 3; })) << "a temporary file stays";
   EXPECT_EQ(tiles_names(), (std::vector<std::string>{"large.ofst", "large.zelk", "t.png"}));
-  EXPECT_TRUE(read_file(tiles("large.ofst")) == files.at("large.ofst"));
-  EXPECT_TRUE(read_file(tiles("large.zelk")) == files.at("large.zelk"));
+  EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
+  EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
   close_and_expect_end();
 }
 
@@ -297,7 +293,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
   ASSERT_TRUE(e2e::wait_until([&] {
     return !e2e::no_error_box(0) ||
-           (read_file(tiles("cave.zelk")) == saved_bundle && read_file(tiles("cave.ofst")) == saved_offsets);
+           (read_whole_file(tiles("cave.zelk")) == saved_bundle && read_whole_file(tiles("cave.ofst")) == saved_offsets);
   })) << "the save did not end";
   EXPECT_TRUE(e2e::no_error_box());
   for (const auto& [name, was] : before) {
@@ -315,7 +311,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   for (const std::string& name : names) {
     if (name.rfind("cave.", 0) != 0) continue;
     const bool bundle = name.rfind("cave.zelk", 0) == 0;
-    EXPECT_EQ(read_file(tiles(name)), bundle ? saved_bundle : saved_offsets) << name;
+    EXPECT_EQ(read_whole_file(tiles(name)), bundle ? saved_bundle : saved_offsets) << name;
   }
   close_and_expect_end();
 }

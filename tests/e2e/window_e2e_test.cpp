@@ -15,6 +15,7 @@
 #include "font.h"
 #include "harness.h"
 #include "probe_frame.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -294,8 +295,7 @@ void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
 
 // The file being written was dropped: kept.txt has its old text and no temporary file is left.
 void expect_write_dropped(const ProgramRun& run) {
-  std::ifstream kept(run.folder() + "/kept.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old text\r\n");
+  EXPECT_EQ(read_whole_file(run.folder() + "/kept.txt"), "old text\r\n");
   EXPECT_EQ(names_in(run.folder()), (std::vector<std::string>{"kept.txt", "tiles", "tw_probe"}));
 }
 

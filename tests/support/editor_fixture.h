@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "console.h"
 #include "draw.h"
 #include "editor_state.h"
@@ -16,7 +17,6 @@
 #include "image.h"
 #include "tile_grid.h"
 
-constexpr uint32_t opaque_black = 0xFF000000u;
 
 // Shows a tile rectangle in a failed expectation.
 inline void PrintTo(const TileRect& r, std::ostream* out) {

@@ -1,9 +1,9 @@
-// A fresh working folder per test, with a tiles folder in it, left again at the end, and
-// whole-file reading and writing for the expected bytes; and for the tests of the file layer,
-// child processes and the kinds of file that no open may take.
+// A fresh working folder per test, with a tiles folder in it, left again at the end; child
+// processes, also under a file-size limit; and the kinds of file that no open may take.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,13 +13,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "test_host.h"
+#include "whole_file.h"
 
 class FileFixture : public ::testing::Test {
  protected:
@@ -36,14 +35,6 @@ class FileFixture : public ::testing::Test {
     install_test_host();  // closes a file left open by a stopped routine
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
-  }
-
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
   }
 
   TestHost* host = nullptr;
@@ -63,6 +54,16 @@ inline int run_in_child(const std::function<int()>& body, unsigned timeout_secon
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body as run_in_child does, in a child whose files may grow to at most bytes: there the
+// disk fills up.
+inline int run_with_file_size_limit(rlim_t bytes, const std::function<int()>& body) {
+  return run_in_child([&] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return body();
+  });
 }
 
 // A kind of file that no open may take, since it could block the program, read without end or

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "console.h"
 #include "draw.h"
 #include "image.h"
 #include "test_host.h"
 
-constexpr uint32_t opaque_black = 0xFF000000u;
 
 class ScreenTest : public ::testing::Test {
  protected:

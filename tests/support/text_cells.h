@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "colours.h"
 #include "font.h"
 #include "image.h"
 
@@ -17,7 +18,7 @@ inline bool cell_shows(int row, int column, unsigned char code, uint32_t colour)
     for (int x = 0; x < 8; ++x) {
       const uint32_t p = screen.pixels[static_cast<std::size_t>((row - 1) * 16 + y) * screen.width + (column - 1) * 8 + x];
       const bool set = font_8x16[code][y] & (0x80 >> x);
-      if (p != (set ? colour : 0xFF000000u)) return false;
+      if (p != (set ? colour : opaque_black)) return false;
     }
   return true;
 }
@@ -35,6 +36,6 @@ inline void expect_text(int row, int column, std::string_view text, uint32_t col
 // True when no pixel of the row's cells from column first to last differs from opaque black.
 inline bool row_is_blank(int row, int first = 1, int last = 160) {
   for (int column = first; column <= last; ++column)
-    if (!cell_shows(row, column, ' ', 0xFF000000u)) return false;
+    if (!cell_shows(row, column, ' ', opaque_black)) return false;
   return true;
 }
