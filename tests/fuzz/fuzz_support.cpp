@@ -9,12 +9,24 @@
 
 #include "test_host.h"
 
+namespace {
+
+char fuzz_folder[] = "/tmp/tarnwick-fuzz-XXXXXX";
+
+// The folder goes when the run ends (a crash leaves it beside its input).
+void remove_fuzz_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(fuzz_folder, ignored);
+}
+
+}  // namespace
+
 void enter_fuzz_folder() {
   static bool entered = false;
   if (entered) return;
   entered = true;
-  char folder[] = "/tmp/tarnwick-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  if (mkdtemp(fuzz_folder) == nullptr || chdir(fuzz_folder) != 0) std::abort();
+  std::atexit(remove_fuzz_folder);
   std::filesystem::create_directory("tiles");
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Makes a fresh temporary folder (with a tiles/ folder inside) the current folder, once.
+// Makes a fresh temporary folder (with a tiles/ folder inside) the current folder, once; it is
+// removed when the process ends.
 void enter_fuzz_folder();
 // Installs a fresh test host that keeps no frames; boxes are answered Yes.
 void start_fuzz_run();
