@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "file_writing.h"
 #include "glut_window.h"
 #include "mouse.h"
 #include "step_scheduler.h"
-#include "text_file.h"
 
 namespace {
 

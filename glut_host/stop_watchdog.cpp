@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "file_writing.h"
 #include "program.h"
 #include "step_scheduler.h"
-#include "text_file.h"
 
 namespace {
 

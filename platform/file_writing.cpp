@@ -20,7 +20,6 @@
 #include "file_errors.h"
 #include "file_names.h"
 #include "regular_file.h"
-#include "text_file.h"
 
 namespace {
 

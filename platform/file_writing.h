@@ -24,3 +24,8 @@ void finish_writing(FileWrite& file);
 // Drops the file at a stop: a replacement is removed and the old file kept; a file written in
 // place stays as far as it was written.
 void drop_writing(FileWrite& file);
+
+// Drops a file being written without taking any lock, for an end forced from another thread
+// while the logic thread may be stuck inside a file operation: the temporary file is removed,
+// and no file is written after it, in place or not. The process ends right after.
+void abandon_writing();

@@ -32,7 +32,3 @@ std::string current_folder();
 // Closes every open file at a stop: a file being written is dropped and the old one kept (a
 // file written in place stays as far as it was written).
 void close_all_files();
-// Drops a file being written without taking any lock, for an end forced from another thread
-// while the logic thread may be stuck inside a file operation: the temporary file is removed,
-// and no file is written after it, in place or not. The process ends right after.
-void abandon_writing();
