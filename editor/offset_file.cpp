@@ -27,11 +27,17 @@ const std::string& offset_line(const Editor& ed, int x, int y) {
   const int16_t negated_y = wrap16(-static_cast<long long>(offset_y));
   const std::string& name = tile_name(ed.grid, x, y);
   line.clear();
-  line.append(integer_to_text(offset_x)).append(",").append(integer_to_text(offset_y)).append(",");
+  append_integer_text(line, offset_x);
+  line.append(",");
+  append_integer_text(line, offset_y);
+  line.append(",");
   line.append("tilefromtexture ").append(name).append(" { file ").append(1, quote);
   line.append("/tiles/").append(name).append(".png").append(1, quote);
-  line.append(" xoffset").append(integer_to_text(negated_x));
-  line.append(" yoffset ").append(integer_to_text(negated_y)).append(" }");
+  line.append(" xoffset");
+  append_integer_text(line, negated_x);
+  line.append(" yoffset ");
+  append_integer_text(line, negated_y);
+  line.append(" }");
   return line;
 }
 

@@ -9,7 +9,7 @@
 #include "glut_window.h"
 #include "key_codes.h"
 #include "keyboard.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 

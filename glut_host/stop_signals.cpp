@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "program.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "host.h"
 #include "image.h"
+#include "step_requests.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto auto_display_interval = std::chrono::milliseconds(32);
 
-bool auto_display = true;
 bool presented_once = false;
 Clock::time_point last_shown{};
 
@@ -29,25 +29,25 @@ void display_frame() {
     // The first hand-over ends the automatic display once the screen has been shown again.
     presented_once = true;
     show_screen();
-    auto_display = false;
+    set_auto_display(false);
     return;
   }
   if (Image* screen = screen_image()) host().hand_over_frame(*screen);
 }
 
 void set_auto_display(bool on) {
-  auto_display = on;
+  set_request(request_auto_display_bit, on);
   if (on) last_shown = Clock::now();
 }
 
-bool auto_display_on() { return auto_display; }
+bool auto_display_on() { return requested(request_auto_display_bit); }
 
 void refresh_if_due() {
-  if (auto_display && Clock::now() - last_shown >= auto_display_interval) show_screen();
+  if (auto_display_on() && Clock::now() - last_shown >= auto_display_interval) show_screen();
 }
 
 void reset_display() {
-  auto_display = true;
+  set_request(request_auto_display_bit, true);
   presented_once = false;
   last_shown = Clock::now();
 }

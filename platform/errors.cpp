@@ -22,10 +22,9 @@ constexpr ErrorEntry error_table[] = {
     {error_invalid_handle, "Invalid handle"},
 };
 
-// Only the logic thread raises and reports errors.
-int pending = 0;
-
 }  // namespace
+
+int pending_error_number = 0;
 
 const char* error_message(int number) {
   for (const ErrorEntry& entry : error_table)
@@ -34,11 +33,7 @@ const char* error_message(int number) {
 }
 
 void raise_error(int number) {
-  if (pending == 0) pending = number;
+  if (pending_error_number == 0) pending_error_number = number;
 }
 
-bool error_pending() { return pending != 0; }
-
-int pending_error() { return pending; }
-
-void clear_pending_error() { pending = 0; }
+void clear_pending_error() { pending_error_number = 0; }

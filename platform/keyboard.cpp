@@ -1,7 +1,6 @@
 // The key queue, the held keys, the pause key and the key table.
 #include "keyboard.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,7 +8,7 @@
 
 #include "host.h"
 #include "key_codes.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 
@@ -18,8 +17,6 @@ constexpr std::size_t key_queue_limit = 15;
 std::mutex key_mutex;
 std::deque<std::string> key_queue;
 std::set<int> held_keys;
-// Set by the window thread, read at every step end of the logic thread without the lock.
-std::atomic<bool> paused{false};
 
 std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
@@ -92,8 +89,8 @@ bool keeps_digit_under_shift(char c) {
 
 void push_key(const std::string& text) {
   std::lock_guard lock(key_mutex);
-  if (paused) {
-    paused = false;  // the key that ends a pause is swallowed
+  if (requested(request_pause_bit)) {
+    set_request(request_pause_bit, false);  // the key that ends a pause is swallowed
     return;
   }
   if (key_queue.size() < key_queue_limit) key_queue.push_back(text);
@@ -150,11 +147,11 @@ void set_key_held(int code, bool down) {
 
 void post_pause() {
   std::lock_guard lock(key_mutex);
-  paused = true;
+  set_request(request_pause_bit, true);
 }
 
 void honour_pause() {
-  while (paused && !stop_requested() && !out_of_memory_noted()) host().wait_for_input(20);
+  while (requested(request_pause_bit) && !stop_requested() && !out_of_memory_noted()) host().wait_for_input(20);
 }
 
 bool key_waiting() {
@@ -166,5 +163,5 @@ void clear_keyboard() {
   std::lock_guard lock(key_mutex);
   key_queue.clear();
   held_keys.clear();
-  paused = false;
+  set_request(request_pause_bit, false);
 }

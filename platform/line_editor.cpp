@@ -6,7 +6,7 @@
 #include "display.h"
 #include "host.h"
 #include "keyboard.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 

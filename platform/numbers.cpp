@@ -95,6 +95,19 @@ std::string decimal_form(const std::string& text, size_t pos) {
   return form;
 }
 
+// A plain whole number of up to 18 digits after an optional sign, the form of every offset and
+// count, read at once; false for any other text, which takes the general way.
+bool plain_whole_number(const std::string& text, size_t pos, long long& value) {
+  const char* first = text.data() + pos;
+  const char* last = text.data() + text.size();
+  const bool plus = first < last && *first == '+';
+  if (plus) ++first;
+  const char* digits = !plus && first < last && *first == '-' ? first + 1 : first;
+  if (digits == last || !is_digit(*digits) || last - digits > 18) return false;
+  const auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last;
+}
+
 }  // namespace
 
 long long round_half_even(long double value) {
@@ -115,10 +128,11 @@ long double val_of_string(const std::string& text) {
     const int base = pos + 1 < text.size() ? base_of_letter(text[pos + 1]) : 0;
     return base == 0 ? 0 : value_in_base(text, pos + 2, base);
   }
+  long long whole = 0;
+  if (plain_whole_number(text, pos, whole)) return static_cast<long double>(whole);
   const std::string form = decimal_form(text, pos);
   if (form.empty()) return 0;
-  // A whole number of up to 18 digits is exact in 64 bits; this is every offset and count.
-  long long whole = 0;
+  // A whole number of up to 18 digits is exact in 64 bits.
   const char* first = form.c_str() + (form[0] == '+' ? 1 : 0);
   const char* last = form.c_str() + form.size();
   if (last - first <= 18) {
@@ -134,8 +148,18 @@ int16_t int16_of_string(const std::string& text) {
   return wrap16(round_half_even(value));
 }
 
+void append_integer_text(std::string& text, long long value) {
+  char digits[24];
+  char* first = digits;
+  if (value >= 0) *first = ' ';
+  const auto result = std::to_chars(value >= 0 ? first + 1 : first, digits + sizeof digits, value);
+  text.append(digits, result.ptr);
+}
+
 std::string integer_to_text(long long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text;
+  append_integer_text(text, value);
+  return text;
 }
 
 std::string double_to_text(double value) {

@@ -19,6 +19,8 @@ int16_t int16_of_string(const std::string& text);
 
 // Number texts: a blank before a value that is not negative, a minus sign otherwise.
 std::string integer_to_text(long long value);
+// Appends the number text of value to text, without a text of its own.
+void append_integer_text(std::string& text, long long value);
 std::string double_to_text(double value);
 std::string ltrim_string(const std::string& text);
 // The 1-based position of the first occurrence of part in text, byte for byte; 0 when absent.

@@ -7,7 +7,7 @@
 #include "image.h"
 #include "keyboard.h"
 #include "mouse.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 #include "text_file.h"
 
 void reset_platform() {

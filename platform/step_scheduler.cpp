@@ -25,7 +25,7 @@ void report_pending_error(unsigned step_number) {
 
 }  // namespace
 
-void end_step(unsigned step_number) {
+void finish_step(unsigned step_number) {
   honour_pause();
   refresh_if_due();
   if (error_pending()) report_pending_error(step_number);

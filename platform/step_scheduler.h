@@ -5,7 +5,7 @@
 #pragma once
 
 #include "errors.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 // The process's exit status: 0 when the user ended the program, another value when it ended
 // because it could not go on.
@@ -16,9 +16,14 @@ enum ExitStatus : int {
   exit_stop_forced = 3,     // a stop was asked for and the logic thread, stuck, did not end
 };
 
-// Ends a step: honours a pause or stop request, shows the automatic display when it is due,
-// and reports a pending error. Yes clears the error and returns; No stops the program.
-void end_step(unsigned step_number);
+// The end of a step with something to take up: honours a pause, shows the automatic display
+// when it is due, reports a pending error (Yes clears it and returns, No stops the program),
+// and honours exhausted memory elsewhere or a stop request.
+void finish_step(unsigned step_number);
+// Ends a step; one with nothing to take up ends at once.
+inline void end_step(unsigned step_number) {
+  if (error_pending() || step_requested()) finish_step(step_number);
+}
 // Ends a step whose result is a test: the test counts as true when its evaluation failed.
 bool end_test_step(unsigned step_number, bool value);
 

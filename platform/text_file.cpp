@@ -1,5 +1,7 @@
-// Text file number 1: its state under one lock, and reading. A file read is taken from the
-// system a window at a time and read field by field; writing is file_writing's.
+// Text file number 1: its state, and reading. A file read is taken from the system a window
+// at a time and read field by field; writing is file_writing's. Only the logic thread opens,
+// reads, writes and closes it (a forced end from another thread drops a file being written
+// without touching this state), so no lock guards it.
 #include "text_file.h"
 
 #include <fcntl.h>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "errors.h"
 #include "file_errors.h"
@@ -35,8 +36,6 @@ struct ReadFile {
   bool end_met = false;      // the reader has looked at the end of the data
 };
 
-// A stop may close the files from another thread than the logic thread.
-std::mutex guard;
 FileState state = FileState::closed;
 ReadFile reading;
 FileWrite writing;
@@ -178,7 +177,6 @@ bool check_mode(FileState wanted) {
 }  // namespace
 
 void open_file(const std::string& path, FileMode mode) {
-  std::lock_guard lock(guard);
   if (error_pending()) return;
   close_current(true);
   if (error_pending()) return;
@@ -187,30 +185,25 @@ void open_file(const std::string& path, FileMode mode) {
 }
 
 bool file_is_open() {
-  std::lock_guard lock(guard);
   return state != FileState::closed;
 }
 
 void close_file() {
-  std::lock_guard lock(guard);
   if (error_pending()) return;
   close_current(true);
 }
 
 void print_to_file(const std::string& text) {
-  std::lock_guard lock(guard);
   if (error_pending() || !check_mode(FileState::writing)) return;
   write_line(writing, text);
 }
 
 void input_string_from_file(std::string& field) {
-  std::lock_guard lock(guard);
   if (error_pending() || !check_mode(FileState::reading)) return;
   read_field(field);
 }
 
 int end_of_file() {
-  std::lock_guard lock(guard);
   if (error_pending() || !check_mode(FileState::reading)) return 0;
   const bool at_end = !more() && (reading.end_met || !reading.cut_short);
   return at_end ? -1 : 0;
@@ -234,6 +227,5 @@ std::string current_folder() {
 }
 
 void close_all_files() {
-  std::lock_guard lock(guard);
   close_current(false);
 }

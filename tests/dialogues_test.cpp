@@ -17,7 +17,7 @@
 #include "image.h"
 #include "keyboard.h"
 #include "routines.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 #include "text_cells.h"
 #include "tile_grid.h"
 

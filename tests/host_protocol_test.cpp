@@ -12,7 +12,7 @@
 
 #include "glut_host.h"
 #include "image.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 

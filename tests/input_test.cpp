@@ -13,7 +13,7 @@
 #include "keyboard.h"
 #include "mouse.h"
 #include "routines.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "image.h"
 #include "keyboard.h"
 #include "line_editor.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 #include "test_host.h"
 #include "text_cells.h"
 

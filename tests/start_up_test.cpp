@@ -14,7 +14,7 @@
 #include "errors.h"
 #include "keyboard.h"
 #include "routines.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 #include "text_cells.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "file_fixture.h"
+#include "file_writing.h"
 #include "step_scheduler.h"
 #include "test_host.h"
 #include "text_file.h"

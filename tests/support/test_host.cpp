@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform_state.h"
-#include "stop_requests.h"
+#include "step_requests.h"
 
 void TestHost::present_frame(const Image& frame) {
   ++frames_presented;

@@ -1,0 +1,37 @@
+// What the logic thread must take up at its next step end, asked for from any thread: a stop
+// (the window, a stop signal), memory that ran out on another thread, a pause, and the
+// automatic display while it is on. Each is a bit of one lock-free word, so a step's end with
+// nothing to take up costs a single load.
+#pragma once
+
+#include <atomic>
+
+enum StepRequest : unsigned {
+  request_stop_bit = 1,
+  request_memory_bit = 2,
+  request_pause_bit = 4,
+  request_auto_display_bit = 8,
+};
+
+// The requests that wait; read inline at every step end.
+extern std::atomic<unsigned> step_requests;
+
+inline bool step_requested() { return step_requests.load(std::memory_order_relaxed) != 0; }
+inline bool requested(StepRequest request) { return (step_requests.load() & request) != 0; }
+// Sets or clears a request; safe inside a signal handler.
+inline void set_request(StepRequest request, bool on) {
+  if (on)
+    step_requests.fetch_or(request);
+  else
+    step_requests.fetch_and(~unsigned(request));
+}
+
+// Asks the program to stop at its next step end.
+inline void request_stop() { set_request(request_stop_bit, true); }
+inline bool stop_requested() { return requested(request_stop_bit); }
+// Another thread ran out of memory: the logic thread reports it at its next step end, or at
+// once while it waits for a typed answer or the end of a pause.
+inline void note_out_of_memory() { set_request(request_memory_bit, true); }
+inline bool out_of_memory_noted() { return requested(request_memory_bit); }
+// Forgets a stop and exhausted memory, for a new run (or a test).
+void clear_stop_requests();
