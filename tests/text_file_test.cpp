@@ -14,6 +14,7 @@
 
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "save_cases.h"
 #include "step_scheduler.h"
 #include "test_host.h"
 #include "text_file.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 // Gives up the rights of the superuser, who may write read-only files, and its groups.
 void become_ordinary_user() {
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 || setuid(ordinary_user) != 0)) _exit(99);
 }
 
 // Opens the file in a child process and closes it again: 0 when it opened, -1 when the open
@@ -330,33 +331,6 @@ TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"closed.zelk", "ro.zelk"}));
 }
 
-constexpr uid_t superuser = 0;
-constexpr uid_t ordinary_user = 65534;
-
-// What a save must keep of a file: its owner, group and permission bits, its names and its
-// extended attributes.
-struct Kept {
-  uid_t owner;
-  gid_t group;
-  mode_t mode;
-  nlink_t links;
-  std::string note;  // the extended attribute user.note
-
-  static Kept of(const std::string& file) {
-    struct stat status{};
-    stat(file.c_str(), &status);
-    std::string note(64, '\0');
-    const ssize_t size = getxattr(file.c_str(), "user.note", note.data(), note.size());
-    note.resize(size < 0 ? 0 : size_t(size));
-    return {status.st_uid, status.st_gid, status.st_mode, status.st_nlink, note};
-  }
-  bool operator==(const Kept&) const = default;
-  friend void PrintTo(const Kept& k, std::ostream* out) {
-    *out << "owner " << k.owner << ", group " << k.group << ", mode " << std::oct << k.mode << std::dec
-         << ", " << k.links << " names, note \"" << k.note << "\"";
-  }
-};
-
 // What a write as an ordinary user shows: the first error number, or one of these.
 constexpr int written_alone = 0;         // no other file stood beside it while it was written
 constexpr int written_beside_it = 1;     // a temporary file stood beside it
@@ -376,41 +350,20 @@ int write_as_ordinary_user(const std::string& file, const std::string& folder) {
   });
 }
 
-struct PlaceCase {
-  std::string name;
-  mode_t folder_mode;
-  uid_t folder_owner;
-  uid_t file_owner;
-  std::function<void(const std::string& file)> extra;
-  bool in_place;
-};
-
 // A save replaces the file only where the new file keeps all the old one had, and decides so
 // before it writes anything; anywhere else it writes the file itself, as an ordinary user can.
 TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
-  const auto nothing = [](const std::string&) {};
-  const std::vector<PlaceCase> cases = {
-      {"a folder that takes no new file", 0555, superuser, superuser, nothing, true},
-      {"a sticky folder and a file of another user", 01777, superuser, superuser, nothing, true},
-      {"a shared folder and a file of another user", 0777, superuser, superuser, nothing, true},
-      {"a file with a second name", 0755, ordinary_user, ordinary_user,
-       [](const std::string& file) { fs::create_hard_link(file, file + ".second"); }, true},
-      {"a file with an extended attribute", 0755, ordinary_user, ordinary_user,
-       [](const std::string& file) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0); }, true},
-      {"an own file in an own folder", 0755, ordinary_user, ordinary_user, nothing, false},
-      {"an own file in a sticky folder", 01777, superuser, ordinary_user, nothing, false},
-  };
-  for (const PlaceCase& c : cases) {
+  for (const SaveCase& c : save_cases()) {
     SCOPED_TRACE(c.name);
     const std::string file = path("shared/b.zelk");
     fs::create_directory(path("shared"));
     write_whole_file(file, "old\r\n");
     chmod(file.c_str(), 0666);
-    ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chown(file.c_str(), c.files_owner, c.files_owner), 0);
     ASSERT_NO_FATAL_FAILURE(c.extra(file));
     chmod(path("shared").c_str(), c.folder_mode);
     ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
-    const Kept kept = Kept::of(file);
+    const KeptTraits kept = KeptTraits::of(file);
     const std::vector<std::string> names = entries("shared");
     struct stat before;
     stat(file.c_str(), &before);
@@ -419,7 +372,7 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     struct stat after;
     stat(file.c_str(), &after);
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
-    EXPECT_EQ(Kept::of(file), kept);
+    EXPECT_EQ(KeptTraits::of(file), kept);
     EXPECT_EQ(entries("shared"), names);
     for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
     fs::remove_all(path("shared"));

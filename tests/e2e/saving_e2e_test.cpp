@@ -24,6 +24,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "save_cases.h"
 #include "whole_file.h"
 
 namespace {
@@ -32,9 +33,6 @@ namespace fs = std::filesystem;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
-
-constexpr uid_t superuser = 0;
-constexpr uid_t ordinary_user = 65534;
 
 // The bundle as a person may have written it, with an offset file that start-up does not read;
 // and both as a save writes them again, every offset being 0 after start-up.
@@ -227,49 +225,11 @@ TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
   close_and_expect_end();
 }
 
-// What a save must keep of a file: its owner, group and permission bits, its number of names
-// and the extended attribute user.note.
-struct FileTraits {
-  uid_t owner;
-  gid_t group;
-  mode_t mode;
-  nlink_t names;
-  std::string note;
-  ino_t inode;  // the same when the file was written in place
-
-  static FileTraits of(const std::string& path) {
-    struct stat status{};
-    stat(path.c_str(), &status);
-    char note[64];
-    const ssize_t size = getxattr(path.c_str(), "user.note", note, sizeof note);
-    return {status.st_uid, status.st_gid, status.st_mode, status.st_nlink,
-            size < 0 ? "" : std::string(note, size_t(size)), status.st_ino};
-  }
-};
-
-struct SaveCase {
-  std::string name;
-  mode_t tiles_mode;
-  uid_t tiles_owner;
-  uid_t files_owner;
-  // Gives each saved file more to keep: a second name or an extended attribute.
-  std::function<void(const std::string& file)> extra;
-  bool in_place;
-  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
-};
-
-const auto nothing_more = [](const std::string&) {};
-
-const std::vector<SaveCase> save_cases = {
-    {"TilesFolderNotWritable", 0555, superuser, superuser, nothing_more, true},
-    {"StickyTilesFolderWithFilesOfAnotherUser", 01777, superuser, superuser, nothing_more, true},
-    {"SharedTilesFolderWithFilesOfAnotherUser", 0777, superuser, superuser, nothing_more, true},
-    {"FilesWithASecondName", 0755, ordinary_user, ordinary_user,
-     [](const std::string& file) { fs::create_hard_link(file, file + ".second"); }, true},
-    {"FilesWithAnExtendedAttribute", 0755, ordinary_user, ordinary_user,
-     [](const std::string& file) { ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0); }, true},
-    {"OwnFilesInAnOwnFolderAreReplaced", 0755, ordinary_user, ordinary_user, nothing_more, false},
-};
+ino_t inode_of(const std::string& path) {
+  struct stat status{};
+  stat(path.c_str(), &status);
+  return status.st_ino;
+}
 
 class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -278,15 +238,17 @@ class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterf
 TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   const SaveCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(start(cave_files(), ordinary_user));
-  std::map<std::string, FileTraits> before;
+  std::map<std::string, KeptTraits> before;
+  std::map<std::string, ino_t> inodes;
   for (const std::string name : {"cave.zelk", "cave.ofst"}) {
     chmod(tiles(name).c_str(), 0666);
     ASSERT_EQ(chown(tiles(name).c_str(), c.files_owner, c.files_owner), 0);
     ASSERT_NO_FATAL_FAILURE(c.extra(tiles(name)));
-    before[name] = FileTraits::of(tiles(name));
+    before[name] = KeptTraits::of(tiles(name));
+    inodes[name] = inode_of(tiles(name));
   }
-  ASSERT_EQ(chown(tiles("").c_str(), c.tiles_owner, c.tiles_owner), 0);
-  chmod(tiles("").c_str(), c.tiles_mode);
+  ASSERT_EQ(chown(tiles("").c_str(), c.folder_owner, c.folder_owner), 0);
+  chmod(tiles("").c_str(), c.folder_mode);
   const std::vector<std::string> names = tiles_names();
 
   ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
@@ -298,13 +260,8 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   EXPECT_TRUE(e2e::no_error_box());
   for (const auto& [name, was] : before) {
     SCOPED_TRACE(name);
-    const FileTraits now = FileTraits::of(tiles(name));
-    EXPECT_EQ(now.inode == was.inode, c.in_place);
-    EXPECT_EQ(now.owner, was.owner);
-    EXPECT_EQ(now.group, was.group);
-    EXPECT_EQ(now.mode, was.mode);
-    EXPECT_EQ(now.names, was.names);
-    EXPECT_EQ(now.note, was.note);
+    EXPECT_EQ(inode_of(tiles(name)) == inodes[name], c.in_place);  // the same file when written in place
+    EXPECT_EQ(KeptTraits::of(tiles(name)), was);
   }
   EXPECT_EQ(tiles_names(), names);
   // Every name of a saved file shows the new text.
@@ -316,7 +273,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   close_and_expect_end();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveByAnOrdinaryUser, ::testing::ValuesIn(save_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, SaveByAnOrdinaryUser, ::testing::ValuesIn(save_cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
