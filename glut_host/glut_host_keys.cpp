@@ -55,13 +55,21 @@ KeySym keypad_cursor_key(KeySym typed) {
   }
 }
 
-// The key's unshifted symbol, or the cursor key a keypad key stands for.
-KeySym key_symbol(XKeyEvent& event) {
-  char typed[8];
+// A key event looked up once: the key's unshifted symbol, or the cursor key a keypad key
+// stands for, and the bytes it types with the modifiers held.
+struct KeyLookup {
+  KeySym symbol = NoSymbol;
+  char typed[8] = {};
+  int length = 0;
+};
+
+KeyLookup look_up(XKeyEvent& event) {
+  KeyLookup key;
   KeySym typed_symbol = NoSymbol;
-  XLookupString(&event, typed, sizeof typed, &typed_symbol, nullptr);
-  if (const KeySym cursor = keypad_cursor_key(typed_symbol)) return cursor;
-  return XLookupKeysym(&event, 0);
+  key.length = XLookupString(&event, key.typed, sizeof key.typed, &typed_symbol, nullptr);
+  const KeySym cursor = keypad_cursor_key(typed_symbol);
+  key.symbol = cursor != 0 ? cursor : XLookupKeysym(&event, 0);
+  return key;
 }
 
 // The code key_is_down knows a key by; 0 for the keys it does not know.
@@ -76,8 +84,8 @@ int held_code(KeySym symbol) {
   }
 }
 
-void track_held(XKeyEvent& event, bool down) {
-  if (const int code = held_code(key_symbol(event))) set_key_held(code, down);
+void track_held(const KeyLookup& key, bool down) {
+  if (const int code = held_code(key.symbol)) set_key_held(code, down);
 }
 
 // Keys released while another window has the focus send no release here: forget them.
@@ -103,8 +111,8 @@ char unshifted_byte(KeySym symbol) {
   }
 }
 
-void key_pressed(XKeyEvent& event) {
-  const KeySym symbol = key_symbol(event);
+void key_pressed(const XKeyEvent& event, const KeyLookup& key) {
+  const KeySym symbol = key.symbol;
   const int modifiers = modifiers_of(event.state);
   if (symbol == XK_Pause || symbol == XK_Break) {
     // Ctrl+Pause is the break key.
@@ -122,12 +130,9 @@ void key_pressed(XKeyEvent& event) {
       post_key_press(s->key, 0, modifiers);
     return;
   }
-  char typed[8];
-  KeySym typed_symbol;
-  const int length = XLookupString(&event, typed, sizeof typed, &typed_symbol, nullptr);
   const char unshifted = unshifted_byte(symbol);
-  if (length == 1)
-    post_key_press(Key::character, typed[0], modifiers, unshifted);
+  if (key.length == 1)
+    post_key_press(Key::character, key.typed[0], modifiers, unshifted);
   else if (unshifted != 0)
     post_key_press(Key::character, unshifted, modifiers, unshifted);
 }
@@ -151,8 +156,9 @@ void poll_key_connection(bool box_up) {
     if (event.type == FocusOut) release_held_keys();
     if (event.type != KeyPress && event.type != KeyRelease) continue;
     // Held keys follow the keyboard always; presses made while a box is up are dropped.
-    track_held(event.xkey, event.type == KeyPress);
-    if (event.type == KeyPress && !box_up) key_pressed(event.xkey);
+    const KeyLookup key = look_up(event.xkey);
+    track_held(key, event.type == KeyPress);
+    if (event.type == KeyPress && !box_up) key_pressed(event.xkey, key);
     any = true;
   }
   if (any) glut_host().input_arrived();
