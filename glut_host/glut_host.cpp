@@ -121,18 +121,18 @@ std::string GlutHost::current_title() {
 
 unsigned GlutHost::waiting_box() {
   std::lock_guard guard(lock);
-  return box_waiting && !box_is_answered ? box.serial : 0;
+  return box_waits() ? box.serial : 0;
 }
 
 BoxRequest GlutHost::box_request() {
   std::lock_guard guard(lock);
-  return box_waiting && !box_is_answered ? box : BoxRequest{};
+  return box_waits() ? box : BoxRequest{};
 }
 
 void GlutHost::answer_box(unsigned serial, bool yes, bool unshown) {
   {
     std::lock_guard guard(lock);
-    if (!box_waiting || box_is_answered || (serial != 0 && box.serial != serial)) return;
+    if (!box_waits() || (serial != 0 && box.serial != serial)) return;
     box_is_answered = true;
     box_answer = yes;
     box_unshown = unshown;

@@ -62,6 +62,8 @@ class GlutHost : public Host {
   bool show_box(bool one_button, const std::string& title, const std::string& text);
   // Under the lock: the new frame's size, and a serial the window thread notices.
   void frame_taken(const Image& frame);
+  // Under the lock: a box was asked for and has no answer yet.
+  bool box_waits() const { return box_waiting && !box_is_answered; }
 
   std::mutex lock;
   // The newest presented frame; frame_serial counts presents, shown_serial what was taken.

@@ -35,13 +35,14 @@ int close_and_refuse(int fd, int err) {
 int open_regular_file(const std::string& path, int flags, struct stat* status) {
   if (!names_a_file(path)) return refuse(EINVAL);
   struct stat named;
-  if (stat(path.c_str(), &named) == 0 && kind_refusal(named.st_mode) != 0) return refuse(kind_refusal(named.st_mode));
+  if (stat(path.c_str(), &named) == 0)
+    if (const int err = kind_refusal(named.st_mode)) return refuse(err);
   // No wait on a FIFO, and a terminal never becomes the program's own.
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat opened;
   if (fstat(fd, &opened) != 0) return close_and_refuse(fd, errno);
-  if (kind_refusal(opened.st_mode) != 0) return close_and_refuse(fd, kind_refusal(opened.st_mode));
+  if (const int err = kind_refusal(opened.st_mode)) return close_and_refuse(fd, err);
   const int status_flags = fcntl(fd, F_GETFL);
   if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) return close_and_refuse(fd, errno);
   if (status != nullptr) *status = opened;

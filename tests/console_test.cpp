@@ -38,6 +38,16 @@ class Console : public ScreenTest {
       for (int x = (column - 1) * 8; x < column * 8; ++x)
         ASSERT_EQ(pixel(x, y), value) << "cell " << row << "," << column << " pixel " << x << "," << y;
   }
+  // Prints names b01.zelk, b02.zelk, ... as the bundle list does: each with the wrap check,
+  // without a line end, then the zone advance.
+  static void print_names_as_the_list_does(int count) {
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = "b" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk";
+      wrap_before_print(name);
+      print_string(name, false);
+      print_tab_zone();
+    }
+  }
   static void expect_cursor(int row, int column) {
     EXPECT_EQ(cursor_row(), row);
     EXPECT_EQ(cursor_column(), column);
@@ -165,16 +175,10 @@ TEST_F(Console, PrintZonesStartEveryFourteenColumnsUpTo141) {
   }
 }
 
-// The bundle list: each name with the wrap check, without a line end, then the zone advance.
 TEST_F(Console, BundleNamesFillElevenZonesToARow) {
   fill_screen(0xFF808080u);
   locate_cursor(13, 1);
-  for (int i = 1; i <= 12; ++i) {
-    const std::string name = "b" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk";
-    wrap_before_print(name);
-    print_string(name, false);
-    print_tab_zone();
-  }
+  print_names_as_the_list_does(12);
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(::testing::Message() << "name " << i + 1);
     expect_cell(13, 1 + 14 * i, 'b');
@@ -191,12 +195,7 @@ TEST_F(Console, BundleNamesFillElevenZonesToARow) {
 // Eleven names fill the row exactly: the list's closing line end puts the prompt right below.
 TEST_F(Console, ElevenNamesAndTheListsLineEndLeaveNoEmptyRow) {
   locate_cursor(13, 1);
-  for (int i = 1; i <= 11; ++i) {
-    const std::string name = "b" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk";
-    wrap_before_print(name);
-    print_string(name, false);
-    print_tab_zone();
-  }
+  print_names_as_the_list_does(11);
   print_line("");
   expect_cursor(14, 1);
 }

@@ -98,7 +98,7 @@ class SavingE2E : public ::testing::Test {
   // Opens the save (F2) or load (F3) dialogue and answers it.
   void answer_dialogue(const std::string& key, const std::string& message, const std::string& answer) {
     run->xdotool("key " + key);
-    ASSERT_TRUE(wait_for_row_text(message)) << "no dialogue";
+    ASSERT_TRUE(e2e::wait_for_dialogue(*run, window, message)) << "no dialogue";
     type_answer(answer);
   }
   // Waits for the error box of this number and answers it Yes.
