@@ -25,7 +25,7 @@ class Console : public ScreenTest {
       for (int x = 0; x < 8; ++x) {
         const bool set = font_8x16[code][y] & (0x80 >> x);
         const uint32_t expected = set ? glyph_pixel(left + x, top + y) : opaque_black;
-        ASSERT_EQ(pixel(left + x, top + y), expected)
+        ASSERT_TRUE(pixel_is(left + x, top + y, expected))
             << "cell " << row << "," << column << " pixel " << x << "," << y << " code " << int(code);
       }
   }
@@ -36,7 +36,7 @@ class Console : public ScreenTest {
   static void expect_filled(int row, int column, uint32_t value) {
     for (int y = (row - 1) * 16; y < row * 16; ++y)
       for (int x = (column - 1) * 8; x < column * 8; ++x)
-        ASSERT_EQ(pixel(x, y), value) << "cell " << row << "," << column << " pixel " << x << "," << y;
+        ASSERT_TRUE(pixel_is(x, y, value)) << "cell " << row << "," << column << " pixel " << x << "," << y;
   }
   // Prints names b01.zelk, b02.zelk, ... as the bundle list does: each with the wrap check,
   // without a line end, then the zone advance.
@@ -244,9 +244,9 @@ TEST_F(Console, ScrollingMovesTheDrawnPixelsWithTheText) {
   draw_line_box(100, 40, 101, 41, 0xFF00FF00u);
   locate_cursor(55, 1);
   print_string("", true);
-  EXPECT_EQ(pixel(100, 24), 0xFF00FF00u);
-  EXPECT_EQ(pixel(101, 25), 0xFF00FF00u);
-  EXPECT_EQ(pixel(100, 40), opaque_black);
+  EXPECT_TRUE(pixel_is(100, 24, 0xFF00FF00u));
+  EXPECT_TRUE(pixel_is(101, 25, 0xFF00FF00u));
+  EXPECT_TRUE(pixel_is(100, 40, opaque_black));
 }
 
 TEST_F(Console, RowFiftySixIsPrintedOnAndItsLineEndScrollsLikeRow55) {
@@ -284,7 +284,7 @@ TEST_F(Console, ControlBytesMoveTheCursorAndPaintNoCell) {
     print_string(c.text, false);
     SCOPED_TRACE(::testing::Message() << "byte " << int(c.text[0]) << " from " << c.row << "," << c.column);
     expect_cursor(c.row_after, c.column_after);
-    EXPECT_EQ(pixel(0, 0), 0xFF445566u);
+    EXPECT_TRUE(pixel_is(0, 0, 0xFF445566u));
     for (const uint32_t p : screen_image()->pixels) ASSERT_EQ(p, 0xFF445566u);
   }
 }
@@ -295,7 +295,7 @@ TEST_F(Console, ByteTwelveClearsTheScreen) {
   print_string("ab\x0C" "c", false);
   expect_cell(1, 1, 'c');
   expect_cursor(1, 2);
-  EXPECT_EQ(pixel(30 * 8, 29 * 16), opaque_black);
+  EXPECT_TRUE(pixel_is(30 * 8, 29 * 16, opaque_black));
 }
 
 TEST_F(Console, ByteNinePrintsBlanksToTheNextEighthColumn) {
@@ -322,7 +322,7 @@ TEST_F(Console, ByteSevenPausesAQuarterSecond) {
   print_string("\x07", false);
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
   expect_cursor(2, 2);
-  EXPECT_EQ(pixel(8, 16), 0xFF445566u);
+  EXPECT_TRUE(pixel_is(8, 16, 0xFF445566u));
 }
 
 TEST_F(Console, OtherLowBytesArePrintedAsGlyphs) {

@@ -100,8 +100,8 @@ class DrawLineBox : public ScreenTest {
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
         const bool in = x >= left && x <= right && y >= top && y <= bottom;
-        if (pixel(x, y) != (in ? inside : outside) && ++wrong <= 3)
-          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << pixel(x, y);
+        const ::testing::AssertionResult right_colour = pixel_is(x, y, in ? inside : outside);
+        if (!right_colour && ++wrong <= 3) ADD_FAILURE() << right_colour.message();
       }
     EXPECT_EQ(wrong, 0);
   }
@@ -161,21 +161,21 @@ TEST_F(DrawLineBox, GreyFiftyOverBlackAndGreyNinetyWhereTwoCross) {
   const uint32_t white_50 = rgba_color(255, 255, 255, 50);
   draw_line_box(0, 451, 1280, 452, white_50);
   draw_line_box(640, 0, 641, 900, white_50);
-  EXPECT_EQ(pixel(0, 451), 0xFF323232u);
-  EXPECT_EQ(pixel(1279, 452), 0xFF323232u);
-  EXPECT_EQ(pixel(640, 0), 0xFF323232u);
-  EXPECT_EQ(pixel(641, 899), 0xFF323232u);
+  EXPECT_TRUE(pixel_is(0, 451, 0xFF323232u));
+  EXPECT_TRUE(pixel_is(1279, 452, 0xFF323232u));
+  EXPECT_TRUE(pixel_is(640, 0, 0xFF323232u));
+  EXPECT_TRUE(pixel_is(641, 899, 0xFF323232u));
   for (int y = 451; y <= 452; ++y)
-    for (int x = 640; x <= 641; ++x) EXPECT_EQ(pixel(x, y), 0xFF5A5A5Au) << x << "," << y;
-  EXPECT_EQ(pixel(639, 450), opaque_black);
-  EXPECT_EQ(pixel(642, 453), opaque_black);
+    for (int x = 640; x <= 641; ++x) EXPECT_TRUE(pixel_is(x, y, 0xFF5A5A5Au)) << x << "," << y;
+  EXPECT_TRUE(pixel_is(639, 450, opaque_black));
+  EXPECT_TRUE(pixel_is(642, 453, opaque_black));
 }
 
 TEST_F(DrawLineBox, AlphaOneHundredTwentyEightAveragesWithWhatLiesUnder) {
   draw_line_box(0, 0, 9, 9, 0xFFC86432u);
   draw_line_box(5, 5, 14, 14, 0x80204060u);
-  EXPECT_EQ(pixel(5, 5), 0xFF745249u);  // (200>>1)+(32>>1), (100>>1)+(64>>1), (50>>1)+(96>>1)
-  EXPECT_EQ(pixel(14, 14), 0xFF102030u);  // over black: half of each channel
+  EXPECT_TRUE(pixel_is(5, 5, 0xFF745249u));  // (200>>1)+(32>>1), (100>>1)+(64>>1), (50>>1)+(96>>1)
+  EXPECT_TRUE(pixel_is(14, 14, 0xFF102030u));  // over black: half of each channel
 }
 
 TEST_F(DrawLineBox, DoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
@@ -183,12 +183,12 @@ TEST_F(DrawLineBox, DoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   draw_line_box(0, 0, 10, 10, 0xFFFFFFFFu);
   clear_screen();
   clear_pending_error();
-  EXPECT_EQ(pixel(0, 0), opaque_black);
+  EXPECT_TRUE(pixel_is(0, 0, opaque_black));
   fill_screen(0xFF123456u);
   raise_error(error_invalid_handle);
   clear_screen();
   clear_pending_error();
-  EXPECT_EQ(pixel(5, 5), 0xFF123456u);
+  EXPECT_TRUE(pixel_is(5, 5, 0xFF123456u));
 
   free_image(screen_handle);
   draw_line_box(0, 0, 10, 10, 0xFFFFFFFFu);

@@ -53,32 +53,32 @@ TEST_F(FrameTest, TheFirstFrame) {
   draw_pass();
   // Both centre lines at alpha 50 over black, grey 90 where they cross.
   for (int y : {0, 100, 899}) {
-    EXPECT_EQ(pixel(640, y), grey(50)) << y;
-    EXPECT_EQ(pixel(641, y), grey(50)) << y;
-    EXPECT_EQ(pixel(639, y), opaque_black) << y;
-    EXPECT_EQ(pixel(642, y), opaque_black) << y;
+    EXPECT_TRUE(pixel_is(640, y, grey(50))) << y;
+    EXPECT_TRUE(pixel_is(641, y, grey(50))) << y;
+    EXPECT_TRUE(pixel_is(639, y, opaque_black)) << y;
+    EXPECT_TRUE(pixel_is(642, y, opaque_black)) << y;
   }
   for (int x : {0, 300, 1279}) {
-    EXPECT_EQ(pixel(x, 451), grey(50)) << x;
-    EXPECT_EQ(pixel(x, 452), grey(50)) << x;
-    EXPECT_EQ(pixel(x, 450), opaque_black) << x;
-    EXPECT_EQ(pixel(x, 453), opaque_black) << x;
+    EXPECT_TRUE(pixel_is(x, 451, grey(50))) << x;
+    EXPECT_TRUE(pixel_is(x, 452, grey(50))) << x;
+    EXPECT_TRUE(pixel_is(x, 450, opaque_black)) << x;
+    EXPECT_TRUE(pixel_is(x, 453, opaque_black)) << x;
   }
   for (int x : {640, 641})
-    for (int y : {451, 452}) EXPECT_EQ(pixel(x, y), grey(90)) << x << ", " << y;
-  EXPECT_EQ(pixel(300, 600), opaque_black);  // no baseline in mode 0
-  EXPECT_EQ(pixel(300, 601), opaque_black);
+    for (int y : {451, 452}) EXPECT_TRUE(pixel_is(x, y, grey(90))) << x << ", " << y;
+  EXPECT_TRUE(pixel_is(300, 600, opaque_black));  // no baseline in mode 0
+  EXPECT_TRUE(pixel_is(300, 601, opaque_black));
   // The 1 x 1 tile as a 2 x 2 block from (left + 1, top + 1).
   for (int x : {101, 102})
-    for (int y : {101, 102}) EXPECT_EQ(pixel(x, y), tile_green);
-  EXPECT_EQ(pixel(100, 101), opaque_black);
-  EXPECT_EQ(pixel(103, 102), opaque_black);
-  EXPECT_EQ(pixel(101, 103), opaque_black);
+    for (int y : {101, 102}) EXPECT_TRUE(pixel_is(x, y, tile_green));
+  EXPECT_TRUE(pixel_is(100, 101, opaque_black));
+  EXPECT_TRUE(pixel_is(103, 102, opaque_black));
+  EXPECT_TRUE(pixel_is(101, 103, opaque_black));
   // The corner picture stretched over (20, 800) to (1.5 x 40 + 20, 830 + 20).
   for (auto [x, y] : std::vector<std::pair<int, int>>{{20, 800}, {80, 800}, {20, 850}, {80, 850}})
-    EXPECT_EQ(pixel(x, y), corner_red) << x << ", " << y;
+    EXPECT_TRUE(pixel_is(x, y, corner_red)) << x << ", " << y;
   for (auto [x, y] : std::vector<std::pair<int, int>>{{19, 800}, {81, 800}, {20, 799}, {20, 851}})
-    EXPECT_EQ(pixel(x, y), opaque_black) << x << ", " << y;
+    EXPECT_TRUE(pixel_is(x, y, opaque_black)) << x << ", " << y;
   EXPECT_TRUE(host->boxes.empty());
 }
 
@@ -96,14 +96,14 @@ TEST_F(FrameTest, TheGuidesBreatheWithThePulse) {
     SCOPED_TRACE("pulse " + std::to_string(c.pulse));
     ed.pulse = c.pulse;
     draw_pass();
-    EXPECT_EQ(pixel(640, 100), c.line);
-    EXPECT_EQ(pixel(300, 451), c.line);
-    EXPECT_EQ(pixel(c.corner_left, c.corner_top), corner_red);
-    EXPECT_EQ(pixel(c.corner_right, c.corner_bottom), corner_red);
-    EXPECT_EQ(pixel(c.corner_left - 1, c.corner_top), opaque_black);
-    EXPECT_EQ(pixel(c.corner_right + 1, c.corner_bottom), opaque_black);
-    EXPECT_EQ(pixel(c.corner_left, c.corner_top - 1), opaque_black);
-    EXPECT_EQ(pixel(c.corner_right, c.corner_bottom + 1), opaque_black);
+    EXPECT_TRUE(pixel_is(640, 100, c.line));
+    EXPECT_TRUE(pixel_is(300, 451, c.line));
+    EXPECT_TRUE(pixel_is(c.corner_left, c.corner_top, corner_red));
+    EXPECT_TRUE(pixel_is(c.corner_right, c.corner_bottom, corner_red));
+    EXPECT_TRUE(pixel_is(c.corner_left - 1, c.corner_top, opaque_black));
+    EXPECT_TRUE(pixel_is(c.corner_right + 1, c.corner_bottom, opaque_black));
+    EXPECT_TRUE(pixel_is(c.corner_left, c.corner_top - 1, opaque_black));
+    EXPECT_TRUE(pixel_is(c.corner_right, c.corner_bottom + 1, opaque_black));
   }
 }
 
@@ -114,10 +114,10 @@ TEST_F(FrameTest, TheBaselineOfTheBottomMode) {
   // vertical centre line crosses it, white at alpha 50 over (20, 20, 50) gives (66, 66, 90).
   for (int x : {0, 640, 1279}) {
     const uint32_t baseline = x == 640 ? 0xFF42425Au : 0xFF141432u;
-    EXPECT_EQ(pixel(x, 600), baseline) << x;
-    EXPECT_EQ(pixel(x, 601), baseline) << x;
-    EXPECT_EQ(pixel(x, 599), x == 640 ? grey(50) : opaque_black) << x;
-    EXPECT_EQ(pixel(x, 602), x == 640 ? grey(50) : opaque_black) << x;
+    EXPECT_TRUE(pixel_is(x, 600, baseline)) << x;
+    EXPECT_TRUE(pixel_is(x, 601, baseline)) << x;
+    EXPECT_TRUE(pixel_is(x, 599, x == 640 ? grey(50) : opaque_black)) << x;
+    EXPECT_TRUE(pixel_is(x, 602, x == 640 ? grey(50) : opaque_black)) << x;
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(FrameTest, TheFadesRestAtTheirLimits) {
   EXPECT_EQ(ed.guide_fade_baseline, 0);
   EXPECT_EQ(ed.guide_fade_horizontal, 128);
   EXPECT_EQ(ed.guide_fade_centre, 0);
-  EXPECT_EQ(pixel(300, 600), 0xFF141432u);  // full strength again
+  EXPECT_TRUE(pixel_is(300, 600, 0xFF141432u));  // full strength again
 }
 
 TEST_F(FrameTest, AGuideFadedPastItsAlphaDrawsNothing) {
@@ -177,8 +177,8 @@ TEST_F(FrameTest, AGuideFadedPastItsAlphaDrawsNothing) {
     // Over grey, so a line drawn at a wrapped-around alpha would show.
     for (uint32_t& p : screen_image()->pixels) p = grey(128);
     draw_frame_overlay(ed);
-    EXPECT_EQ(pixel(640, 100), grey(128)) << pulse;
-    EXPECT_EQ(pixel(300, 451), grey(128)) << pulse;
+    EXPECT_TRUE(pixel_is(640, 100, grey(128))) << pulse;
+    EXPECT_TRUE(pixel_is(300, 451, grey(128))) << pulse;
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(FrameTest, PicturesThatFailedToLoadAreReportedOnEveryPass) {
   for (int pass = 1; pass <= 2; ++pass) {
     draw_pass();
     EXPECT_EQ(host->error_numbers(), std::vector<int>(2 * pass, 258));
-    EXPECT_EQ(pixel(640, 100), grey(50));  // the guides are drawn all the same
+    EXPECT_TRUE(pixel_is(640, 100, grey(50)));  // the guides are drawn all the same
   }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "bit_table.h"
+#include "display.h"
 #include "routines.h"
 #include "screen_support.h"
 
@@ -54,6 +57,9 @@ class PixelWordsTest : public ScreenTest {
     ed.screen_width = 1280;
     ed.screen_height = 900;
     fill_bit_pictures(ed);
+    // The words run in the editing loop, where the first hand-over has ended the automatic
+    // display, so a step's end has nothing to look at.
+    set_auto_display(false);
   }
   // One pass of the animations on a cleared screen.
   void pass() {
@@ -63,6 +69,15 @@ class PixelWordsTest : public ScreenTest {
   static int lit_pixels() {
     const auto& pixels = screen_image()->pixels;
     return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != opaque_black; }));
+  }
+  // Whether any pixel differs from opaque black, compared a row at a time by the C library.
+  static bool any_pixel_lit() {
+    const Image& screen = *screen_image();
+    static const std::vector<uint32_t> black_row(std::size_t(screen.width), opaque_black);
+    const std::size_t row_bytes = black_row.size() * sizeof(uint32_t);
+    for (int y = 0; y < screen.height; ++y)
+      if (std::memcmp(&screen.pixels[std::size_t(y) * screen.width], black_row.data(), row_bytes) != 0) return true;
+    return false;
   }
   Editor ed;
 };
@@ -86,7 +101,7 @@ TEST_F(PixelWordsTest, FirstFramesCoverOnePixelEach) {
     ed.*c.timer = 1;
     pass();
     EXPECT_EQ(lit_pixels(), 1);
-    EXPECT_EQ(pixel(c.x, c.y), c.colour);
+    EXPECT_TRUE(pixel_is(c.x, c.y, c.colour));
     EXPECT_EQ(ed.anim_cell_size, 0.008);
     ed.*c.timer = 0;
   }
@@ -97,7 +112,7 @@ TEST_F(PixelWordsTest, WordIsSeenFor1696PassesAndRunsFor10001) {
   int visible = 0;
   while (visible < 1700) {
     pass();
-    if (lit_pixels() == 0) break;
+    if (!any_pixel_lit()) break;
     ++visible;
   }
   EXPECT_EQ(visible, 1696);
@@ -108,9 +123,9 @@ TEST_F(PixelWordsTest, WordIsSeenFor1696PassesAndRunsFor10001) {
     ++passes;
   }
   EXPECT_EQ(passes, 10001);
-  EXPECT_EQ(lit_pixels(), 0);
+  EXPECT_FALSE(any_pixel_lit());
   draw_pixel_words(ed);
-  EXPECT_EQ(lit_pixels(), 0);
+  EXPECT_FALSE(any_pixel_lit());
 }
 
 TEST_F(PixelWordsTest, AStartWhileTheWordRunsBeginsItAgain) {
@@ -120,7 +135,7 @@ TEST_F(PixelWordsTest, AStartWhileTheWordRunsBeginsItAgain) {
   ed.banner_saved_timer = 1;
   pass();
   EXPECT_EQ(lit_pixels(), 1);
-  EXPECT_EQ(pixel(314, 265), saved_first_colour);
+  EXPECT_TRUE(pixel_is(314, 265, saved_first_colour));
 }
 
 TEST_F(PixelWordsTest, ALoadWhileSavedRunsDrawsBothOnceThenOnlyTheLoadWord) {
@@ -129,7 +144,7 @@ TEST_F(PixelWordsTest, ALoadWhileSavedRunsDrawsBothOnceThenOnlyTheLoadWord) {
   const int saved_pixels = lit_pixels();
   ed.banner_config_load_timer = 1;
   pass();
-  EXPECT_EQ(pixel(409, 548), config_load_first_colour);
+  EXPECT_TRUE(pixel_is(409, 548, config_load_first_colour));
   EXPECT_GT(lit_pixels(), saved_pixels / 2);  // SAVED! drawn once more at its stage
   EXPECT_EQ(ed.banner_saved_timer, 0);
   pass();
@@ -144,7 +159,7 @@ TEST_F(PixelWordsTest, ASaveWhileTheLoadWordRunsStopsItBeforeItsStep) {
   ed.banner_saved_timer = 1;
   pass();
   EXPECT_EQ(lit_pixels(), 1);
-  EXPECT_EQ(pixel(314, 265), saved_first_colour);
+  EXPECT_TRUE(pixel_is(314, 265, saved_first_colour));
   EXPECT_EQ(ed.banner_config_load_timer, 0);
 }
 

@@ -42,7 +42,7 @@ TEST_F(PutImage, FortyColumnsIntoSixty) {
   const std::vector<int> first(taken.begin(), taken.begin() + 11);
   EXPECT_EQ(first, (std::vector<int>{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6}));
   EXPECT_EQ(taken.back(), 39);
-  EXPECT_EQ(pixel(60, 0), opaque_black);
+  EXPECT_TRUE(pixel_is(60, 0, opaque_black));
 }
 
 TEST_F(PutImage, TenColumnsIntoFiveAndRowsAlike) {
@@ -54,24 +54,25 @@ TEST_F(PutImage, TenColumnsIntoFiveAndRowsAlike) {
 
 TEST_F(PutImage, OnePixelWideTakesTheFirstPixel) {
   put_image(3, 3, 3, 3, numbered_picture(7, 5));
-  EXPECT_EQ(pixel(3, 3), numbered(0, 0));
-  EXPECT_EQ(pixel(4, 3), opaque_black);
+  EXPECT_TRUE(pixel_is(3, 3, numbered(0, 0)));
+  EXPECT_TRUE(pixel_is(4, 3, opaque_black));
 }
 
 // At twice its size every picture pixel becomes a 2 x 2 block, whatever the picture's size.
 TEST_F(PutImage, TwiceTheSizeGivesTwoByTwoBlocksForEverySize) {
   for (int size = 1; size <= 450; ++size) {
     clear_screen();
-    put_image(0, 0, 2 * size - 1, 1, numbered_picture(size, 1));
-    put_image(1279, 0, 1278, 2 * size - 1, numbered_picture(1, size));
+    const int16_t row = numbered_picture(size, 1), column = numbered_picture(1, size);
+    put_image(0, 0, 2 * size - 1, 1, row);
+    put_image(1279, 0, 1278, 2 * size - 1, column);
     for (int i = 0; i < size; ++i) {
       ASSERT_EQ(source_column(2 * i, 0), i) << "width " << size;
       ASSERT_EQ(source_column(2 * i + 1, 1), i) << "width " << size;
       ASSERT_EQ(source_row(1278, 2 * i), i) << "height " << size;
       ASSERT_EQ(source_row(1279, 2 * i + 1), i) << "height " << size;
     }
-    free_all_images();
-    make_screen();
+    free_image(row);
+    free_image(column);
   }
 }
 
@@ -79,9 +80,9 @@ TEST_F(PutImage, EqualSizeCopiesOneToOneAfterNarrowingAndRounding) {
   // 20.5 gives 20 and 21.5 gives 22; 20.500000001 is 20.5 once narrowed to single precision.
   put_image(20.500000001, 21.5, 22.5, 22.5, numbered_picture(3, 1));
   EXPECT_EQ(columns_taken(20, 22, 22), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(pixel(19, 22), opaque_black);
-  EXPECT_EQ(pixel(23, 22), opaque_black);
-  EXPECT_EQ(pixel(21, 21), opaque_black);
+  EXPECT_TRUE(pixel_is(19, 22, opaque_black));
+  EXPECT_TRUE(pixel_is(23, 22, opaque_black));
+  EXPECT_TRUE(pixel_is(21, 21, opaque_black));
 }
 
 TEST_F(PutImage, AnAxisGivenHighToLowIsMirrored) {
@@ -101,8 +102,8 @@ TEST_F(PutImage, ClippingKeepsTheSamplingOfTheWholeRectangle) {
   put_image(-5, -3, 14, 16, numbered_picture(10, 10));
   EXPECT_EQ(columns_taken(0, 6, 0), (std::vector<int>{2, 3, 3, 4, 4, 5, 5}));
   EXPECT_EQ(rows_taken(0, 0, 4), (std::vector<int>{1, 2, 2, 3, 3}));
-  EXPECT_EQ(pixel(14, 16), numbered(9, 9));
-  EXPECT_EQ(pixel(15, 16), opaque_black);
+  EXPECT_TRUE(pixel_is(14, 16, numbered(9, 9)));
+  EXPECT_TRUE(pixel_is(15, 16, opaque_black));
 
   // The same at the far edges: the right and bottom halves of a rectangle beyond the screen.
   put_image(1275, 895, 1294, 914, numbered_picture(10, 10));
@@ -129,12 +130,12 @@ TEST_F(PutImage, EachPixelBlendsWithItsOwnAlpha) {
   const int16_t handle = new_image(4, 1, 32);
   image_of(handle)->pixels = {0x00FFFFFFu, 0xFFFF0000u, 0x80FFFFFFu, 0x32FFFFFFu};
   put_image(0, 0, 3, 0, handle);
-  EXPECT_EQ(pixel(0, 0), 0xFF204060u);  // alpha 0 shows what lies under it
-  EXPECT_EQ(pixel(1, 0), 0xFFFF0000u);  // alpha 255 replaces it
-  EXPECT_EQ(pixel(2, 0), 0xFF8F9FAFu);  // 128 averages: 16+127, 32+127, 48+127
+  EXPECT_TRUE(pixel_is(0, 0, 0xFF204060u));  // alpha 0 shows what lies under it
+  EXPECT_TRUE(pixel_is(1, 0, 0xFFFF0000u));  // alpha 255 replaces it
+  EXPECT_TRUE(pixel_is(2, 0, 0xFF8F9FAFu));  // 128 averages: 16+127, 32+127, 48+127
   // 50: (255*50 + 32*205) / 255 = 75.7 -> 76, (255*50 + 64*205) / 255 = 101.45 -> 101,
   // (255*50 + 96*205) / 255 = 127.2 -> 127
-  EXPECT_EQ(pixel(3, 0), 0xFF4C657Fu);
+  EXPECT_TRUE(pixel_is(3, 0, 0xFF4C657Fu));
 }
 
 TEST_F(PutImage, AHandleThatNamesNoPictureRaisesInvalidHandle) {
@@ -155,7 +156,7 @@ TEST_F(PutImage, DoesNothingWhileAnErrorIsPendingOrWithoutAScreen) {
   put_image(0, 0, 1, 1, -1);
   EXPECT_EQ(pending_error(), error_file_not_found);
   clear_pending_error();
-  EXPECT_EQ(pixel(0, 0), opaque_black);
+  EXPECT_TRUE(pixel_is(0, 0, opaque_black));
   free_image(screen_handle);
   put_image(0, 0, 1, 1, picture);
   EXPECT_FALSE(error_pending());

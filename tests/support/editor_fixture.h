@@ -15,6 +15,7 @@
 #include "editor_state.h"
 #include "file_fixture.h"
 #include "image.h"
+#include "pixel_checks.h"
 #include "tile_grid.h"
 
 
@@ -31,6 +32,11 @@ class EditorFixture : public FileFixture {
     clear_screen();
     ed.screen_width = 1280;
     ed.screen_height = 900;
+  }
+  // A failed test leaves its pictures in the folder the tests run in.
+  void TearDown() override {
+    save_pictures_of_failed_test(previous);
+    FileFixture::TearDown();
   }
 
   // Writes a PNG of width x height pixels, every pixel the colour 0xAARRGGBB.
@@ -68,10 +74,7 @@ class EditorFixture : public FileFixture {
     for (int n = 0; n < 6; ++n) set_tile_name(ed.grid, n % 3 + 1, n / 3 + 1, names[n]);
   }
 
-  static uint32_t pixel(int x, int y) {
-    const Image& screen = *screen_image();
-    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
-  }
+  static uint32_t pixel(int x, int y) { return screen_pixel(x, y); }
 
   Editor ed;
 };

@@ -1,9 +1,8 @@
 // What the drawing, picture and console tests share: a fresh platform with a screen of its
-// own, pixel access, and a picture of the screen saved for a person when a test fails.
+// own, pixel access and checks, and the pictures a failed test leaves for a person.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include "console.h"
 #include "draw.h"
 #include "image.h"
+#include "pixel_checks.h"
 #include "test_host.h"
 
 
@@ -29,29 +29,10 @@ class ScreenTest : public ::testing::Test {
     host = &install_test_host();
     make_screen();
   }
-  // Writes the screen to <test name>.png in the test's folder when the test has failed.
-  void TearDown() override {
-    if (!HasFailure() || screen_image() == nullptr) return;
-    const Image& screen = *screen_image();
-    std::vector<unsigned char> rgba;
-    rgba.reserve(screen.pixels.size() * 4);
-    for (const uint32_t p : screen.pixels) {
-      rgba.push_back(static_cast<unsigned char>(p >> 16));
-      rgba.push_back(static_cast<unsigned char>(p >> 8));
-      rgba.push_back(static_cast<unsigned char>(p));
-      rgba.push_back(static_cast<unsigned char>(p >> 24));
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".png";
-    for (char& c : name)
-      if (c == '/') c = '_';
-    lodepng_encode32_file(name.c_str(), rgba.data(), screen.width, screen.height);
-  }
+  // A failed test leaves its pictures in the folder the tests run in.
+  void TearDown() override { save_pictures_of_failed_test(std::filesystem::current_path()); }
 
-  static uint32_t pixel(int x, int y) {
-    const Image& screen = *screen_image();
-    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
-  }
+  static uint32_t pixel(int x, int y) { return screen_pixel(x, y); }
   static void set_pixel(int x, int y, uint32_t value) {
     Image& screen = *screen_image();
     screen.pixels[static_cast<std::size_t>(y) * screen.width + x] = value;
