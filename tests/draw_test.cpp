@@ -58,7 +58,7 @@ TEST(BlendPixel, FollowsTheRuleForEveryAlphaAndChannelPair) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(BlendPixel, WorkedExamples) {
+TEST(BlendPixel, GivesTheColoursWorkedOutByHand) {
   struct Case {
     uint32_t destination, source, expected;
   };

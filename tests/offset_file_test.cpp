@@ -38,7 +38,7 @@ class OffsetFileTest : public FileFixture {
   Editor ed;
 };
 
-const std::string worked_example =
+const std::string three_cell_offsets =
     " 3,-2,tilefromtexture grass { file \"/tiles/grass.png\" xoffset-3 yoffset  2 }\r\n"
     " 0, 0,tilefromtexture grass { file \"/tiles/grass.png\" xoffset 0 yoffset  0 }\r\n"
     "-32768, 32767,tilefromtexture wall { file \"/tiles/wall.png\" xoffset-32768 yoffset -32767 }\r\n";
@@ -50,15 +50,15 @@ TEST_F(OffsetFileTest, WritesOneLineOfSeventeenPiecesPerCell) {
   set_cell(3, 1, "wall", -32768, 32767);
   save_offsets(ed);
   const std::string file = read_whole_file("tiles/cave.ofst");
-  EXPECT_EQ(file, worked_example);
+  EXPECT_EQ(file, three_cell_offsets);
   EXPECT_EQ(file.find("\r\n"), 76u);  // the first two lines are 78 bytes with their CR LF
   EXPECT_EQ(file.find("\r\n", 78), 154u);
   EXPECT_TRUE(host->boxes.empty());
   EXPECT_EQ(tile_offset(ed.grid, 3, 1, 1), -32768);  // writing changes nothing
 }
 
-TEST_F(OffsetFileTest, ReadsTheWorkedExampleBack) {
-  write_whole_file("tiles/cave.ofst", worked_example);
+TEST_F(OffsetFileTest, ReadsTheThreeCellsBack) {
+  write_whole_file("tiles/cave.ofst", three_cell_offsets);
   make_grid(3, 1);
   load_offsets(ed);
   EXPECT_EQ(offsets(1), (std::vector<int16_t>{3, 0, -32768}));
@@ -186,7 +186,7 @@ TEST_F(OffsetFileTest, NoAtAReportEndsTheProgram) {
 // A disk that fills up while the file is written (a size limit in a child process) leaves
 // the previous file whole.
 TEST_F(OffsetFileTest, AFullDiskLeavesThePreviousFileWhole) {
-  const std::string previous_file = worked_example;
+  const std::string previous_file = three_cell_offsets;
   write_whole_file("tiles/cave.ofst", previous_file);
   make_grid(100, 100);
   const int result = run_with_file_size_limit(4096, [&] {

@@ -1,4 +1,4 @@
-// The tile bundle file: the worked example written byte for byte and read back both ways,
+// The tile bundle file: the three-by-two bundle written byte for byte and read back both ways,
 // the reading rules for markers, headers, counts, names and byte 26, a bundle that exists
 // but cannot be read, the grid's access rule and the failures of writing.
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ class TileBundleTest : public EditorFixture {
   }
 };
 
-const std::string worked_example =
+const std::string three_by_two_bundle =
     "TILEDATA_START\r\n"
     "0,1,0,1,3,2\r\n"
     "wall,wall_top,door\r\n"
@@ -77,19 +77,19 @@ const BundleState worked_state{{"0", "1", "0", "1", "3", "2"},
                                2,
                                {"wall", "wall_top", "door", "floor", "floor", "stairs"}};
 
-TEST_F(TileBundleTest, WritesTheWorkedExampleByteForByte) {
+TEST_F(TileBundleTest, WritesTheThreeByTwoBundleByteForByte) {
   hold_three_by_two_bundle();
   write_bundle(ed);
   const std::string file = read_whole_file("tiles/cave.zelk");
   EXPECT_EQ(file.size(), 69u);
-  EXPECT_EQ(file, worked_example);
+  EXPECT_EQ(file, three_by_two_bundle);
   EXPECT_TRUE(host->boxes.empty());
   EXPECT_FALSE(file_is_open());
 }
 
-TEST_F(TileBundleTest, ReadsTheWorkedExampleAndTheSpreadOutFileToTheSameState) {
+TEST_F(TileBundleTest, ReadsTheThreeByTwoBundleAndTheSpreadOutFileToTheSameState) {
   const std::vector<std::string> files = {
-      worked_example,
+      three_by_two_bundle,
       "cave set 2, first try\r\n"
       "TILEDATA_START\r\n"
       " 0, 1,0 ,1\r\n"
@@ -109,7 +109,7 @@ TEST_F(TileBundleTest, ReadsTheWorkedExampleAndTheSpreadOutFileToTheSameState) {
         EXPECT_EQ(tile_offset(ed.grid, x, y, 2), 0);
       }
     write_bundle(ed);
-    EXPECT_EQ(read_whole_file("tiles/cave.zelk"), worked_example);
+    EXPECT_EQ(read_whole_file("tiles/cave.zelk"), three_by_two_bundle);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(TileBundleTest, AFullRowOf32767ColumnsEndsAfterItsLastCell) {
 // A bundle that exists but whose reading fails: the failure is reported once, and the header,
 // the grid and the selection stay as the last reading left them.
 TEST_F(TileBundleTest, ABundleThatCannotBeReadIsReportedOnceAndChangesNothing) {
-  read_bundle(worked_example);
+  read_bundle(three_by_two_bundle);
   set_tile_offset(ed.grid, 2, 1, 1, 7);
   ed.selected_x = 3;
   ed.selected_y = 2;
@@ -218,7 +218,7 @@ TEST_F(TileBundleTest, ABundleThatCannotBeReadIsReportedOnceAndChangesNothing) {
        }},
       {"a file without read permission",
        [] {
-         write_whole_file("tiles/broken.zelk", worked_example);
+         write_whole_file("tiles/broken.zelk", three_by_two_bundle);
          chmod("tiles/broken.zelk", 0);
          return access("tiles/broken.zelk", R_OK) != 0;  // root reads it all the same
        }},
