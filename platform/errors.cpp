@@ -24,8 +24,6 @@ constexpr ErrorEntry error_table[] = {
 
 }  // namespace
 
-int pending_error_number = 0;
-
 const char* error_message(int number) {
   for (const ErrorEntry& entry : error_table)
     if (entry.number == number) return entry.message;
@@ -33,7 +31,7 @@ const char* error_message(int number) {
 }
 
 void raise_error(int number) {
-  if (pending_error_number == 0) pending_error_number = number;
+  if (PendingError::number_ == 0) PendingError::number_ = number;
 }
 
-void clear_pending_error() { pending_error_number = 0; }
+void clear_pending_error() { PendingError::number_ = 0; }

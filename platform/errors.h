@@ -20,14 +20,23 @@ enum ErrorNumber : int {
 // The message shown for an error number ("" for a number the table does not hold).
 const char* error_message(int number);
 
-// The pending error's number, 0 when none. Only the logic thread raises and reports errors;
-// every operation looks at it, so it is read inline.
-extern int pending_error_number;
-
 // Records an error unless one is already pending in this step (then it is dropped).
 void raise_error(int number);
-// True while the current step has recorded an error; operations then do nothing.
-inline bool error_pending() { return pending_error_number != 0; }
-inline int pending_error() { return pending_error_number; }
 // Forgets the pending error: it has been reported, or a new run (or a test) starts clean.
 void clear_pending_error();
+
+// The pending error's number, 0 when none. Only the logic thread raises and reports errors;
+// every operation looks at it, so it is read inline, and only the two calls above change it.
+class PendingError {
+ public:
+  static int number() { return number_; }
+
+ private:
+  friend void raise_error(int number);
+  friend void clear_pending_error();
+  static inline int number_ = 0;
+};
+
+// True while the current step has recorded an error; operations then do nothing.
+inline bool error_pending() { return PendingError::number() != 0; }
+inline int pending_error() { return PendingError::number(); }

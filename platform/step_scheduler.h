@@ -38,7 +38,8 @@ bool end_test_step(unsigned step_number, bool value);
 [[noreturn]] void run_logic(void (*program)());
 
 // Each source file that runs steps defines STEP_BASE (a distinct multiple of 1000), so a step's
-// number, STEP_BASE + its line, is unique in the program and stays stable between builds.
+// number, STEP_BASE + its line, is unique in the program and tells the file and line of the
+// step (so it moves when lines are added above the step).
 // A step is skipped while an error is pending (an operation outside any step raised it).
 #define STEP(...)                            \
   do {                                       \
