@@ -110,6 +110,32 @@ TEST_F(CaveE2E, FromThePromptToEscape) {
   EXPECT_EQ(read_whole_file(run->folder() + "/tiles/cave.ofst"), offsets_before);
 }
 
+// Left Alt released while another window has the focus never reaches the program: it forgets
+// the held keys when the focus leaves. Then, with Up held, a key press moves no tile (with
+// left Alt taken as held, each press would move the tile up one picture pixel).
+TEST_F(CaveE2E, AnAltReleasedWhileTheFocusIsElsewhereIsNoLongerHeld) {
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 14, 1, "Operate on file?: "); }));
+  type("cave");
+  key("Return");
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return tile_covers(s, 618, 439, 681, 502); }));
+
+  run->xdotool("keydown Alt_L");
+  // With the focus on the root window, keys go to the window under the pointer: move it off.
+  run->xdotool("mousemove 1500 950");
+  run->focus(e2e::root_window());
+  run->xdotool("keyup Alt_L");
+  run->focus(window);
+  run->xdotool("keydown Up");  // the grid has one row: Up selects the same cell
+  key("6");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 2, 11, " 1 ") && shows(s, 2, 21, " 0 "); }))
+      << "the offsets are not X 1, Y 0: the program still takes left Alt as held";
+  run->xdotool("keyup Up");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return tile_covers(s, 620, 439, 683, 502); }));
+  EXPECT_TRUE(no_error_box());
+  run->close_window(window);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+}
+
 // The sample tiles the build puts beside the program, as scripts/run.sh starts it.
 std::map<std::string, std::string> sample_files() {
   std::map<std::string, std::string> files;

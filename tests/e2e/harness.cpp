@@ -188,6 +188,13 @@ Screenshot read_xwd(const std::string& bytes) {
   return shot;
 }
 
+unsigned long root_window() {
+  const std::string info = run_tool({"xwininfo", "-root", "-int"});
+  const std::string mark = "Window id: ";
+  const std::size_t at = info.find(mark);
+  return at == std::string::npos ? 0 : std::stoul(info.substr(at + mark.size()));
+}
+
 void save_screen_png(const std::string& name) {
   const std::string xwd = name + ".xwd";
   std::ofstream(xwd, std::ios::binary) << run_tool({"xwd", "-root", "-silent"});

@@ -59,6 +59,9 @@ std::string run_tool(const std::vector<std::string>& arguments, int* status = nu
 // Parses an xwd file, honouring its bits per pixel, bytes per line and byte order.
 Screenshot read_xwd(const std::string& bytes);
 
+// The X screen's root window: giving it the focus takes the focus from every program window.
+unsigned long root_window();
+
 // Saves the whole X screen as name.png in the folder the tests run in, for a person to look at.
 void save_screen_png(const std::string& name);
 
