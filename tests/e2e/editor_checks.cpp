@@ -45,12 +45,6 @@ bool wait_for_dialogue(const ProgramRun& run, unsigned long window, const std::s
   }, last);
 }
 
-bool no_error_box(int period_ms) {
-  // The wait fails as soon as a box is found, so it holds only when none came in the period.
-  const bool box_came = wait_until([] {
-    return !run_tool({"xdotool", "search", "--name", "^Unhandled Error"}).empty();
-  }, period_ms);
-  return !box_came;
-}
+bool no_error_box() { return run_tool({"xdotool", "search", "--name", "^Unhandled Error"}).empty(); }
 
 }  // namespace e2e

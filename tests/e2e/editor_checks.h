@@ -20,7 +20,9 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text);
 // in three rows below the bundle list; false after the harness's patience.
 bool wait_for_dialogue(const ProgramRun& run, unsigned long window, const std::string& message);
 
-// True when no error box of the program comes up during the period.
-bool no_error_box(int period_ms = 500);
+// True when no error box of the program is up now. A box stops the program at the end of the
+// step that failed, so a test first waits for what only a pass after its risky step draws;
+// no box is up then, unless that step raised one.
+bool no_error_box();
 
 }  // namespace e2e

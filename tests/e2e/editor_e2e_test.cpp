@@ -186,10 +186,13 @@ TEST_F(SamplesE2E, TheFirstCommandShowsTheDungeon) {
     return s.width == 1280 && s.at(608, 420) != black && s.at(671, 483) != black && s.at(607, 420) == black &&
            s.at(608, 419) == black && s.at(672, 483) == black && s.at(671, 484) == black;
   }));
-  // Every cell of the grid shows its picture without a report.
+  // Every cell of the grid shows its picture without a report; the last key, 6, moves the tile
+  // of cell (2, 1), where the walk ends, so its X offset 1 shows only after every cell's turn.
   for (int step = 0; step < 12; ++step) key(step % 4 == 3 ? "Down" : "Right");
-  key("5");
-  ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 1, 1, "OFFSET:"); }));
+  key("6");
+  ASSERT_TRUE(wait_for([](const Screenshot& s) {
+    return shows(s, 2, 11, " 1 ") && shows(s, 5, 1, "Selection X:  2/4") && shows(s, 6, 1, "Selection Y:  1/3");
+  }));
   EXPECT_TRUE(no_error_box());
   run->close_window(window);
   EXPECT_EQ(run->wait_for_exit(), 0);

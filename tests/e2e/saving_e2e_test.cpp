@@ -254,7 +254,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
   ASSERT_TRUE(e2e::wait_until([&] {
-    return !e2e::no_error_box(0) ||
+    return !e2e::no_error_box() ||
            (read_whole_file(tiles("cave.zelk")) == saved_bundle && read_whole_file(tiles("cave.ofst")) == saved_offsets);
   })) << "the save did not end";
   EXPECT_TRUE(e2e::no_error_box());
