@@ -51,7 +51,8 @@ std::string final_target(std::string path) {
 int write_all(int fd, const std::string& data) {
   for (size_t done = 0; done < data.size();) {
     if (abandoned) return ECANCELED;
-    const ssize_t written = write(fd, data.data() + done, std::min(data.size() - done, write_piece_size));
+    const ssize_t written =
+        write(fd, data.data() + done, std::min(data.size() - done, write_piece_size));
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -119,7 +120,8 @@ bool write_in_place(int fd, const std::string& target, FileWrite& file) {
 // Starts writing a replacement of the target. existing is the open target with its status
 // (-1 and none for a new file); it is written in place after all when the folder has no room
 // for the replacement, or the replacement cannot take over all the old file has.
-bool write_replacement(int existing, const struct stat* status, const std::string& target, FileWrite& file) {
+bool write_replacement(int existing, const struct stat* status, const std::string& target,
+                       FileWrite& file) {
   std::string name;
   const int fd = create_temporary(folder_of(target), name);
   if (fd < 0) {

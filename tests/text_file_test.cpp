@@ -1,6 +1,5 @@
 // Text file number 1: field reading and the end-of-file test, the open errors, and writing
 // that replaces the old file only at a close after every write succeeded.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,11 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Gives up the rights of the superuser, who may write read-only files, and its groups.
-void become_ordinary_user() {
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 || setuid(ordinary_user) != 0)) _exit(99);
-}
 
 // Opens the file in a child process and closes it again: 0 when it opened, -1 when the open
 // blocked, otherwise the open's error number. before runs in the child first.
@@ -506,7 +500,8 @@ TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(file_is_open());
     EXPECT_EQ(entries(), old_file_names(way));
-    for (const std::string& name : old_file_names(way)) EXPECT_EQ(read_whole_file(path(name)), "old\r\n") << name;
+    for (const std::string& name : old_file_names(way))
+      EXPECT_EQ(read_whole_file(path(name)), "old\r\n") << name;
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
   }
 }
@@ -517,8 +512,8 @@ TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
 TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
   struct DiskCase {
     std::string name;
-    int lines;         // few lines fail only at the close, many already at a write
-    bool small_disk;   // a disk of 16 KiB; else a file-size limit of 4 KiB
+    int lines;        // a replacement meets it with few lines at the close, with many at a write
+    bool small_disk;  // a disk of 16 KiB; else a file-size limit of 4 KiB
   };
   const std::vector<DiskCase> cases = {
       {"a size limit met at the close", 60, false},
@@ -535,12 +530,15 @@ TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
       const auto save = [&] {
         make_old_file(disk, way);
         const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
-        const bool reported = write_lines(disk + "/s.zelk", lines) == std::vector<int>{75} && !file_is_open();
+        const bool reported =
+            write_lines(disk + "/s.zelk", lines) == std::vector<int>{75} && !file_is_open();
         bool kept = entries("disk") == old_file_names(way);
-        for (const std::string& name : old_file_names(way)) kept = kept && read_whole_file(disk + "/" + name) == "old\r\n";
+        for (const std::string& name : old_file_names(way))
+          kept = kept && read_whole_file(disk + "/" + name) == "old\r\n";
         return (reported ? 0 : 1) | (kept ? 0 : 2);
       };
-      const int result = c.small_disk ? run_on_own_disk(disk, "size=16k", save) : run_with_file_size_limit(4096, save);
+      const int result =
+          c.small_disk ? run_on_own_disk(disk, "size=16k", save) : run_with_file_size_limit(4096, save);
       ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
       EXPECT_EQ(result, 0) << "1: not reported once, 2: the old file changed";
       for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());

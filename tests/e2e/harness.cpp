@@ -260,8 +260,8 @@ bool ProgramRun::writes_in(const std::string& inside) const {
     if (gone || file.parent_path() != folder) continue;
     std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
     for (std::string line; std::getline(info, line);)
-      if (line.rfind("flags:", 0) == 0 && (std::stoul(line.substr(6), nullptr, 8) & O_ACCMODE) != O_RDONLY)
-        return true;
+      if (line.rfind("flags:", 0) == 0)
+        if ((std::stoul(line.substr(6), nullptr, 8) & O_ACCMODE) != O_RDONLY) return true;
   }
   return false;
 }

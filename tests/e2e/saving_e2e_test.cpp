@@ -224,9 +224,12 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   const auto files = large_bundle();
   ASSERT_NO_FATAL_FAILURE(start(files));
   // Second names outside the tiles folder, where the bundle list does not show them.
-  const auto second_name = [&](const std::string& name) { return run->folder() + "/" + name + ".second"; };
+  const auto second_name = [&](const std::string& name) {
+    return run->folder() + "/" + name + ".second";
+  };
   if (GetParam().second_name)
-    for (const std::string name : {"large.zelk", "large.ofst"}) fs::create_hard_link(tiles(name), second_name(name));
+    for (const std::string name : {"large.zelk", "large.ofst"})
+      fs::create_hard_link(tiles(name), second_name(name));
   ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
   const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
   ASSERT_EQ(prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);

@@ -4,6 +4,7 @@
 // two ways a save can take with a file.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,6 +21,14 @@
 
 constexpr uid_t superuser = 0;
 constexpr uid_t ordinary_user = 65534;
+
+// Gives up the rights of the superuser, who may write read-only files, and its groups: for a
+// child process of a test.
+inline void become_ordinary_user() {
+  if (geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 || setuid(ordinary_user) != 0))
+    _exit(99);
+}
 
 // The value of the file's extended attribute of that name; the empty text when it has none.
 inline std::string attribute_of(const std::string& file, const char* name) {
@@ -58,15 +67,17 @@ struct KeptTraits {
   }
 };
 
-// An ACL in the form the system stores it as an extended attribute: the owner and user 1234
-// may read and write, everybody else read.
-inline std::string acl_with_a_second_user() {
+// An ACL in the form the system stores it as an extended attribute: the owner and the user
+// given may read and write, everybody else read.
+inline std::string acl_granting(uint32_t user) {
   struct Entry {
     uint16_t tag, permissions;
     uint32_t id;
   };
   constexpr uint32_t no_id = ~0u;
-  const Entry entries[] = {{0x01, 6, no_id}, {0x02, 6, 1234}, {0x04, 4, no_id}, {0x10, 6, no_id}, {0x20, 4, no_id}};
+  // The owner, the user, the owning group, the mask, everybody else.
+  const Entry entries[] = {
+      {0x01, 6, no_id}, {0x02, 6, user}, {0x04, 4, no_id}, {0x10, 6, no_id}, {0x20, 4, no_id}};
   const uint32_t version = 2;
   std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
   bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
@@ -105,11 +116,11 @@ inline std::vector<SaveCase> save_cases() {
     ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0);
   };
   const auto acl = [](const std::string& file) {
-    const std::string bytes = acl_with_a_second_user();
+    const std::string bytes = acl_granting(1234);
     ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0), 0);
   };
   const auto folder_default_acl = [](const std::string& file) {
-    const std::string bytes = acl_with_a_second_user();
+    const std::string bytes = acl_granting(1234);
     const std::string folder = std::filesystem::path(file).parent_path();
     ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size(), 0), 0);
   };
@@ -125,12 +136,12 @@ inline std::vector<SaveCase> save_cases() {
       {"StickyFolderWithFilesOfAnotherUser", 01777, superuser, superuser, nothing_more, true},
       {"SharedFolderWithFilesOfAnotherUser", 0777, superuser, superuser, nothing_more, true},
       {"FilesWithASecondName", 0755, ordinary_user, ordinary_user, second_name, true},
-      {"SetGroupIdFilesOfAGroupTheUserIsNotIn", 02777, superuser, ordinary_user, foreign_set_group_id, true,
-       S_ISGID},
+      {"SetGroupIdFilesOfAGroupTheUserIsNotIn", 02777, superuser, ordinary_user, foreign_set_group_id,
+       true, S_ISGID},
       {"FilesWithAUserAttributeAreReplaced", 0755, ordinary_user, ordinary_user, user_attribute, false},
       {"FilesWithAnAclAreReplaced", 0755, ordinary_user, ordinary_user, acl, false},
-      {"FolderWithADefaultAclGivesNoAclToReplacements", 0755, ordinary_user, ordinary_user, folder_default_acl,
-       false},
+      {"FolderWithADefaultAclGivesNoAclToReplacements", 0755, ordinary_user, ordinary_user,
+       folder_default_acl, false},
       {"OwnSetGroupIdFilesAreReplaced", 0755, ordinary_user, ordinary_user, set_group_id, false},
       {"OwnFilesInAnOwnFolderAreReplaced", 0755, ordinary_user, ordinary_user, nothing_more, false},
       {"OwnFilesInAStickyFolderAreReplaced", 01777, superuser, ordinary_user, nothing_more, false},
