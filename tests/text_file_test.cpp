@@ -1,5 +1,6 @@
 // Text file number 1: field reading and the end-of-file test, the open errors, and writing
-// that replaces the old file only at a close after every write succeeded.
+// that replaces the old file, or writes it in place, only at a close after every write
+// succeeded and the new text fits.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,8 +331,9 @@ bool holds_open(const std::string& file) {
   struct stat wanted;
   if (stat(file.c_str(), &wanted) != 0) return false;
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    struct stat open;
-    if (stat(entry.path().c_str(), &open) == 0 && open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino)
+    struct stat opened;
+    if (stat(entry.path().c_str(), &opened) == 0 && opened.st_dev == wanted.st_dev &&
+        opened.st_ino == wanted.st_ino)
       return true;
   }
   return false;
