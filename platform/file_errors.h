@@ -5,7 +5,7 @@
 
 // The error number of an open of path that the system refused with err: 76 when a folder of
 // the path is missing, 70 when access is refused, 68 for a device or other file that is not
-// a regular file, 53 for every other refusal.
+// a regular file, 75 when the disk has no room for a new file, 53 for every other refusal.
 int open_error(int err, const std::string& path);
 // The error number of a read or write that the system refused with err: 70 when access is
 // refused, 75 otherwise (a full disk, a file-size limit).

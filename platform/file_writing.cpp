@@ -1,34 +1,32 @@
-// Writing a text file. A save replaces the file by a temporary file written beside it where
-// that keeps everything the old file had: its one name, its owner, group and permission bits,
-// no extended attributes, in a folder that lets the program create a file and rename it over
-// the old one. Anywhere else the file is written in place, which keeps all of that. The choice
-// is made at the open, before any line is written.
+// Writing a text file. A save replaces the file where the replacement keeps everything the old
+// file had: its one name, its owner, group, permission bits and extended attributes, in a
+// folder that lets the program create a file and rename it over the old one. Anywhere else,
+// and where the folder has no room for a replacement, the file is written in place, which
+// keeps all of that. The choice is made at the open, before any line is written.
 #include "file_writing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <random>
 
 #include "errors.h"
+#include "file_attributes.h"
 #include "file_errors.h"
 #include "file_names.h"
 #include "regular_file.h"
+#include "temporary_files.h"
 
 namespace {
 
-constexpr size_t write_buffer_limit = 64 * 1024;
-constexpr char temporary_prefix[] = "/.tarnwick-write-";
+constexpr size_t write_piece_size = 64 * 1024;
+constexpr mode_t permission_bits = 07777;
 
-// The replacement being written, published for abandon_writing, which takes no lock.
-char published_temporary[PATH_MAX];
-std::atomic<bool> temporary_published{false};
 std::atomic<bool> abandoned{false};
 
 // A file-size limit then makes a write fail as on a full disk instead of ending the process.
@@ -48,12 +46,13 @@ std::string final_target(std::string path) {
   return path;
 }
 
-// Writes all of data; 0 or the system's error. Once writing was abandoned nothing more is
-// written.
+// Writes all of data, a piece at a time; 0 or the system's error. Once writing was abandoned
+// nothing more is written.
 int write_all(int fd, const std::string& data) {
   for (size_t done = 0; done < data.size();) {
     if (abandoned) return ECANCELED;
-    const ssize_t written = write(fd, data.data() + done, data.size() - done);
+    const ssize_t written =
+        write(fd, data.data() + done, std::min(data.size() - done, write_piece_size));
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -63,40 +62,11 @@ int write_all(int fd, const std::string& data) {
   return 0;
 }
 
-// Makes the temporary file known to abandon_writing; false once writing was abandoned, which
-// is looked at after publishing so that either side sees the other.
-bool publish_temporary(const std::string& name) {
-  if (name.size() < sizeof published_temporary) {
-    name.copy(published_temporary, name.size());
-    published_temporary[name.size()] = '\0';
-    temporary_published = true;
-  }
-  return !abandoned;
-}
-
-// Creates a new temporary file in the folder; its name never holds ".zelk", so the bundle
-// list never shows it. The new file takes the permission bits the system gives new files.
-int create_temporary(const std::string& folder, std::string& name) {
-  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + temporary_prefix;
-    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// True when a file renamed over the open file can keep everything it had: the file has one
-// name and no extended attributes, and its folder lets the program create a file there and
-// rename it over this one. Whether the new file may take the old one's owner and group, the
-// system tells when it is asked (take_over_ownership).
-bool replacement_keeps(int fd, const struct stat& status, const std::string& folder) {
+// True when a file renamed over the file of this status could keep its names and place: the
+// file has one name, and its folder lets the program create a file there and rename it over
+// this one. Whether the new file can take over the rest, it tells once made (take_over).
+bool replacement_may_keep(const struct stat& status, const std::string& folder) {
   if (status.st_nlink != 1) return false;
-  const ssize_t attributes = flistxattr(fd, nullptr, 0);
-  if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return false;
   struct stat folder_status;
   if (stat(folder.c_str(), &folder_status) != 0 ||
       faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
@@ -108,10 +78,17 @@ bool replacement_keeps(int fd, const struct stat& status, const std::string& fol
          user == folder_status.st_uid;
 }
 
-// Gives the new file the old one's owner, group and permission bits; false where the system
-// refuses any of them.
-bool take_over_ownership(int fd, const struct stat& old) {
-  return fchown(fd, old.st_uid, old.st_gid) == 0 && fchmod(fd, old.st_mode & 07777) == 0;
+// Gives the replacement the old file's owner and group, its extended attributes, then its
+// permission bits (a change of owner clears set-ID bits and file capabilities); true when the
+// replacement then has all of them. The system may refuse any of them, or drop a set-group-ID
+// bit without a word.
+bool take_over(int old, const struct stat& status, int replacement) {
+  struct stat now;
+  return fchown(replacement, status.st_uid, status.st_gid) == 0 && copy_attributes(old, replacement) &&
+         fchmod(replacement, status.st_mode & permission_bits) == 0 && fstat(replacement, &now) == 0 &&
+         now.st_uid == status.st_uid && now.st_gid == status.st_gid &&
+         (now.st_mode & permission_bits) == (status.st_mode & permission_bits) &&
+         same_attributes(old, replacement);
 }
 
 // Refuses the open with the error number given, giving back a descriptor already open.
@@ -121,35 +98,52 @@ bool refuse_open(int fd, int error) {
   return false;
 }
 
-// Starts writing the open target in place: it is emptied now.
+// Removes what is left of a replacement that did not take the old file's place: its name,
+// when it has one.
+void remove_replacement_name(const std::string& name) {
+  if (!name.empty()) unlink(name.c_str());
+  withdraw_temporary();
+}
+
+// Closes a replacement and removes it.
+void discard_replacement(int fd, const std::string& name) {
+  close(fd);
+  remove_replacement_name(name);
+}
+
+// Starts writing the open target in place; nothing is written to it before the close.
 bool write_in_place(int fd, const std::string& target, FileWrite& file) {
-  if (abandoned) return refuse_open(fd, error_path_file_access);
-  if (ftruncate(fd, 0) != 0) return refuse_open(fd, open_error(errno, target));
-  file = FileWrite{fd, target, {}, {}, false};
+  file = FileWrite{fd, target, true, {}, 0, {}, false};
   return true;
 }
 
 // Starts writing a replacement of the target. existing is the open target with its status
-// (-1 and none for a new file); it is written in place after all when the new file cannot
-// take over its owner, group and permission bits.
-bool write_replacement(int existing, const struct stat* status, const std::string& target, FileWrite& file) {
-  std::string temporary;
-  const int fd = create_temporary(folder_of(target), temporary);
-  if (fd < 0) return refuse_open(existing, open_error(errno, temporary));
+// (-1 and none for a new file); it is written in place after all when the folder has no room
+// for the replacement, or the replacement cannot take over all the old file has.
+bool write_replacement(int existing, const struct stat* status, const std::string& target,
+                       FileWrite& file) {
+  std::string name;
+  const int fd = create_temporary(folder_of(target), name);
+  if (fd < 0) {
+    const bool no_room = errno == ENOSPC || errno == EDQUOT;
+    if (existing >= 0 && no_room) return write_in_place(existing, target, file);
+    return refuse_open(existing, open_error(errno, target));
+  }
   if (existing >= 0) {
-    if (!take_over_ownership(fd, *status)) {
-      close(fd);
-      unlink(temporary.c_str());
+    if (!take_over(existing, *status, fd)) {
+      discard_replacement(fd, name);
       return write_in_place(existing, target, file);
     }
     close(existing);
   }
-  if (!publish_temporary(temporary)) {
-    close(fd);
-    unlink(temporary.c_str());
+  // Looked at after a named replacement was published, so that a forced end and this open
+  // each see the other.
+  if (abandoned) {
+    discard_replacement(fd, name);
     return refuse_open(-1, error_path_file_access);
   }
-  file = FileWrite{fd, target, temporary, {}, false};
+  const mode_t mode = status != nullptr ? status->st_mode & permission_bits : 0;
+  file = FileWrite{fd, target, false, name, mode, {}, false};
   return true;
 }
 
@@ -167,6 +161,33 @@ void flush_writes(FileWrite& file) {
   if (err != 0) fail_writing(file, err);
 }
 
+// 0 when a text of this length fits in the open file: within the file-size limit, and with
+// the disk space for all of it reserved where the file system can reserve space (the file's
+// length and content stay as they are); otherwise the system's error.
+int reserve_length(int fd, size_t length) {
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > limit.rlim_cur)
+    return EFBIG;
+  if (length == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0) return 0;
+  return errno == EOPNOTSUPP ? 0 : errno;
+}
+
+// Writes the whole text over the file in place, from its start, once it is known to fit, and
+// cuts the file to the new length.
+void overwrite_in_place(FileWrite& file) {
+  const size_t length = file.buffer.size();
+  if (const int err = reserve_length(file.fd, length)) return fail_writing(file, err);
+  if (const int err = write_all(file.fd, file.buffer)) return fail_writing(file, err);
+  if (ftruncate(file.fd, off_t(length)) != 0) fail_writing(file, errno);
+}
+
+// Writing a file clears its set-user-ID and set-group-ID bits; a replacement that took them
+// over gets them back before it takes the old file's place.
+void restore_set_id_bits(FileWrite& file) {
+  if (!file.failed && (file.mode & (S_ISUID | S_ISGID)) != 0 && fchmod(file.fd, file.mode) != 0)
+    fail_writing(file, errno);
+}
+
 // Brings a rename in the folder to the disk.
 void sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -176,21 +197,36 @@ void sync_folder(const std::string& folder) {
   }
 }
 
+// Renames the complete replacement over the old file, giving an unnamed one its name first;
+// it stays open, and so locked, until then. Its name is then the old file's.
+void replace_old_file(FileWrite& file) {
+  const std::string folder = folder_of(file.target);
+  if (file.temporary.empty() && !name_temporary(file.fd, folder, file.temporary))
+    return fail_writing(file, errno);
+  if (abandoned) return fail_writing(file, ECANCELED);
+  if (rename(file.temporary.c_str(), file.target.c_str()) != 0) return fail_writing(file, errno);
+  file.temporary.clear();
+  sync_folder(folder);
+}
+
 }  // namespace
 
 bool start_writing(const std::string& path, FileWrite& file) {
   ignore_file_size_signal();
   if (!names_a_file(path)) return refuse_open(-1, error_file_not_found);
   const std::string target = final_target(path);
+  const std::string folder = folder_of(target);
   struct stat status;
   const int existing = open_regular_file(target, O_WRONLY, &status);
   if (existing < 0) {
     // Only a missing file in a folder that is there is created anew.
     const int err = errno;
     if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, open_error(err, target));
+    sweep_temporaries(folder);
     return write_replacement(-1, nullptr, target, file);
   }
-  if (!replacement_keeps(existing, status, folder_of(target))) return write_in_place(existing, target, file);
+  sweep_temporaries(folder);
+  if (!replacement_may_keep(status, folder)) return write_in_place(existing, target, file);
   return write_replacement(existing, &status, target, file);
 }
 
@@ -198,29 +234,30 @@ void write_line(FileWrite& file, const std::string& text) {
   if (file.failed) return;
   file.buffer += text;
   file.buffer += "\r\n";
-  if (file.buffer.size() >= write_buffer_limit) flush_writes(file);
+  if (!file.in_place && file.buffer.size() >= write_piece_size) flush_writes(file);
 }
 
-// The replacement stays published until it has taken the old file's place or is gone, so a
-// forced end while the disk is slow to take it still removes it.
+// A named replacement stays published until it has taken the old file's place or is gone, so
+// a forced end while the disk is slow to take it still removes it.
 void finish_writing(FileWrite& file) {
-  flush_writes(file);
+  if (file.in_place) {
+    overwrite_in_place(file);
+  } else {
+    flush_writes(file);
+    restore_set_id_bits(file);
+  }
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
+  if (!file.in_place && !file.failed) replace_old_file(file);
   if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);
-  if (file.temporary.empty()) return;
-  if (!file.failed && rename(file.temporary.c_str(), file.target.c_str()) != 0) fail_writing(file, errno);
-  if (file.failed) unlink(file.temporary.c_str());
-  temporary_published = false;
-  if (!file.failed) sync_folder(folder_of(file.target));
+  if (!file.in_place) remove_replacement_name(file.temporary);
 }
 
 void drop_writing(FileWrite& file) {
-  close(file.fd);
-  if (!file.temporary.empty()) unlink(file.temporary.c_str());
-  temporary_published = false;
+  if (file.in_place) close(file.fd);
+  else discard_replacement(file.fd, file.temporary);
 }
 
 void abandon_writing() {
   abandoned = true;
-  if (temporary_published) unlink(published_temporary);
+  remove_published_temporary();
 }

@@ -1,16 +1,21 @@
-// A text file being written. Its lines are buffered and handed to the system 64 KiB at a
-// time. Where a replacement keeps everything the old file had, they go to a temporary file
-// beside it, which replaces the old file only when it is closed after every write succeeded;
-// otherwise the file itself is emptied and written in place.
+// A text file being written. A save replaces the file by a new one written beside it where
+// the replacement keeps everything the old file had: its lines go to the system 64 KiB at a
+// time, and the replacement takes the old file's place only when it is closed after every
+// write succeeded. Otherwise the file is written in place: its lines are kept until the close,
+// and the old content stays until the new text is complete and known to fit.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
 struct FileWrite {
   int fd = -1;
   std::string target;     // the file written: a link's final target
-  std::string temporary;  // the replacement being written; empty when writing in place
-  std::string buffer;     // lines not handed to the system yet
+  bool in_place = false;  // the target itself is written, at the close; else a replacement
+  std::string temporary;  // the replacement's name; empty while it has none
+  mode_t mode = 0;        // the old file's permission bits that the replacement took over
+  std::string buffer;     // the lines not handed to the system yet: all of them when in place
   bool failed = false;    // a write failed: only the first failure is reported
 };
 
@@ -18,14 +23,14 @@ struct FileWrite {
 bool start_writing(const std::string& path, FileWrite& file);
 // Adds the text and CR LF.
 void write_line(FileWrite& file, const std::string& text);
-// Writes the rest and brings the file to disk; a replacement then takes the old file's place,
-// or is removed when a write failed.
+// Writes the rest and brings the file to disk: a replacement then takes the old file's place,
+// or is removed when a write failed; a file written in place gets its new text, or keeps its
+// old one when the new text does not fit.
 void finish_writing(FileWrite& file);
-// Drops the file at a stop: a replacement is removed and the old file kept; a file written in
-// place stays as far as it was written.
+// Drops the file at a stop: a replacement is removed, and the old file kept either way.
 void drop_writing(FileWrite& file);
 
 // Drops a file being written without taking any lock, for an end forced from another thread
-// while the logic thread may be stuck inside a file operation: the temporary file is removed,
+// while the logic thread may be stuck inside a file operation: a named replacement is removed,
 // and no file is written after it, in place or not. The process ends right after.
 void abandon_writing();

@@ -1,8 +1,9 @@
 // Text files through file number 1: opened by relative path, written line by line with CR LF,
 // read field by field. Only a regular file is opened (a link is followed): a FIFO, socket or
-// device gives 68 at once. A file opened for writing goes to a temporary file beside it that
-// replaces the old file only when it is closed after every write succeeded, where such a
-// replacement keeps everything the old file had; otherwise it is written in place.
+// device gives 68 at once. A file opened for writing goes to a replacement beside it that takes
+// the old file's place only when it is closed after every write succeeded, where such a
+// replacement keeps everything the old file had; otherwise it is written in place at its
+// close, and keeps its old content when the new one does not fit.
 #pragma once
 
 #include <string>
@@ -29,6 +30,5 @@ int end_of_file();
 int file_exists(const std::string& path);
 std::string current_folder();
 
-// Closes every open file at a stop: a file being written is dropped and the old one kept (a
-// file written in place stays as far as it was written).
+// Closes every open file at a stop: a file being written is dropped and the old one kept.
 void close_all_files();

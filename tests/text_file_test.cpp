@@ -1,6 +1,6 @@
 // Text file number 1: field reading and the end-of-file test, the open errors, and writing
-// that replaces the old file only at a close after every write succeeded.
-#include <grp.h>
+// that replaces the old file, or writes it in place, only at a close after every write
+// succeeded and the new text fits.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,11 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Gives up the rights of the superuser, who may write read-only files, and its groups.
-void become_ordinary_user() {
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 || setuid(ordinary_user) != 0)) _exit(99);
-}
 
 // Opens the file in a child process and closes it again: 0 when it opened, -1 when the open
 // blocked, otherwise the open's error number. before runs in the child first.
@@ -331,22 +326,33 @@ TEST_F(TextFileTest, RefusesAReadOnlyTargetAndLeavesItAsItWas) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"closed.zelk", "ro.zelk"}));
 }
 
+// True when one of this process's descriptors is open on the file.
+bool holds_open(const std::string& file) {
+  struct stat wanted;
+  if (stat(file.c_str(), &wanted) != 0) return false;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    struct stat opened;
+    if (stat(entry.path().c_str(), &opened) == 0 && opened.st_dev == wanted.st_dev &&
+        opened.st_ino == wanted.st_ino)
+      return true;
+  }
+  return false;
+}
+
 // What a write as an ordinary user shows: the first error number, or one of these.
-constexpr int written_alone = 0;         // no other file stood beside it while it was written
-constexpr int written_beside_it = 1;     // a temporary file stood beside it
+constexpr int written_in_place = 0;  // the file itself was open from the open on
+constexpr int replaced = 1;          // the file was not open: a replacement was written
 
 // Writes "new" to the file as an ordinary user, in a child process.
-int write_as_ordinary_user(const std::string& file, const std::string& folder) {
+int write_as_ordinary_user(const std::string& file) {
   return run_in_child([&] {
     become_ordinary_user();
-    const auto count = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
-    const auto before = count();
     open_file(file, FileMode::output);
     print_to_file("new");
-    const auto during = count();
+    const bool in_place = holds_open(file);
     close_file();
     if (error_pending()) return pending_error();
-    return during > before ? written_beside_it : written_alone;
+    return in_place ? written_in_place : replaced;
   });
 }
 
@@ -368,25 +374,25 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     struct stat before;
     stat(file.c_str(), &before);
 
-    EXPECT_EQ(write_as_ordinary_user(file, path("shared")), c.in_place ? written_alone : written_beside_it);
+    EXPECT_EQ(write_as_ordinary_user(file), c.in_place ? written_in_place : replaced);
     struct stat after;
     stat(file.c_str(), &after);
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
-    EXPECT_EQ(KeptTraits::of(file), kept);
+    EXPECT_EQ(KeptTraits::of(file), kept.without(c.cleared_bits));
     EXPECT_EQ(entries("shared"), names);
     for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
     fs::remove_all(path("shared"));
   }
 }
 
-// An in-place write that fails is reported once, and leaves the file as far as it was written.
-TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheFileAsFarAsItWasWritten) {
+// An in-place write that fails is reported once, and leaves the old file as it was.
+TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   fs::create_directory(path("shared"));
   const std::string file = path("shared/b.zelk");
   write_whole_file(file, "old\r\n");
   chmod(file.c_str(), 0444);
   chmod(path("shared").c_str(), 0555);
-  EXPECT_EQ(write_as_ordinary_user(file, path("shared")), error_permission_denied);
+  EXPECT_EQ(write_as_ordinary_user(file), error_permission_denied);
   EXPECT_EQ(read_whole_file(file), "old\r\n");
 
   // A second name makes the superuser write in place too; the limit stands for a full disk.
@@ -397,14 +403,12 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheFileAsFarAsItWasWritten) {
     return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
-  std::string written;
-  for (const std::string& line : lines) written += line + "\r\n";
-  EXPECT_EQ(read_whole_file(file), written.substr(0, 4096));
+  EXPECT_TRUE(read_whole_file(file) == "old\r\n") << fs::file_size(file) << " bytes";
   EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
 }
 
-// After abandon_writing no line reaches a file: a replacement is removed and the old file
-// kept; a file written in place keeps what it held at that moment.
+// After abandon_writing no line reaches a file: a replacement is removed, and the old file
+// kept either way.
 TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
   for (const bool second_name : {false, true}) {
     SCOPED_TRACE(second_name ? "in place" : "a replacement");
@@ -422,12 +426,7 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
       return fs::file_size(file) == at_abandon ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
-    if (second_name) {
-      EXPECT_EQ(read_whole_file(file).find('x'), std::string::npos);
-      EXPECT_NE(read_whole_file(file), "old\r\n");
-    } else {
-      EXPECT_EQ(read_whole_file(file), "old\r\n");
-    }
+    EXPECT_TRUE(read_whole_file(file) == "old\r\n") << fs::file_size(file) << " bytes";
     EXPECT_EQ(entries("shared").size(), second_name ? 2u : 1u);
     fs::remove_all(path("shared"));
   }
@@ -453,13 +452,8 @@ TEST_F(TextFileTest, ReplacesTheOldFileOnlyAtTheClose) {
   print_to_file("new");
   EXPECT_TRUE(file_is_open());
   EXPECT_EQ(read_whole_file(path("x.zelk")), "old contents\r\n");
-  // The temporary file lies beside the target and never looks like a bundle.
-  const std::vector<std::string> names = entries();
-  ASSERT_EQ(names.size(), 2u);
-  for (const std::string& name : names)
-    if (name != "x.zelk") {
-      EXPECT_EQ(name.find(".zelk"), std::string::npos) << name;
-    }
+  // The replacement has no name while it is written, so no list can show it.
+  EXPECT_EQ(entries(), std::vector<std::string>{"x.zelk"});
   close_file();
   EXPECT_EQ(pending_error(), 0);
   EXPECT_EQ(read_whole_file(path("x.zelk")), "new\r\n");
@@ -482,41 +476,75 @@ TEST_F(TextFileTest, KeepsABundleThatIsALinkALink) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"b.zelk", "real"}));
 }
 
-TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
-  write_whole_file(path("s.zelk"), "old\r\n");
-  const bool stopped = runs_until_stop([&] {
-    STEP(open_file(path("s.zelk"), FileMode::output));
-    STEP(print_to_file("first"));
-    request_stop();
-    STEP(print_to_file("second"));
-    STEP(close_file());
-  });
-  EXPECT_TRUE(stopped);
-  EXPECT_FALSE(file_is_open());
-  EXPECT_EQ(read_whole_file(path("s.zelk")), "old\r\n");
-  EXPECT_EQ(entries(), std::vector<std::string>{"s.zelk"});
+// The names of the old file s.zelk saved in this way, in its folder.
+std::vector<std::string> old_file_names(const SaveWay& way) {
+  if (way.second_name) return {"s.second", "s.zelk"};
+  return {"s.zelk"};
 }
 
-// A file-size limit stands in for a full disk; the write that finds it reports 75, and the
-// limit's signal, which the file layer ignores, does not end the process.
+// Writes the old text to s.zelk in the folder, and gives it its second name when the way has one.
+void make_old_file(const std::string& folder, const SaveWay& way) {
+  write_whole_file(folder + "/s.zelk", "old\r\n");
+  if (way.second_name) fs::create_hard_link(folder + "/s.zelk", folder + "/s.second");
+}
+
+TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {
+  for (const SaveWay& way : save_ways) {
+    SCOPED_TRACE(way.name);
+    make_old_file(folder_, way);
+    const bool stopped = runs_until_stop([&] {
+      STEP(open_file(path("s.zelk"), FileMode::output));
+      STEP(print_to_file("first"));
+      request_stop();
+      STEP(print_to_file("second"));
+      STEP(close_file());
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(file_is_open());
+    EXPECT_EQ(entries(), old_file_names(way));
+    for (const std::string& name : old_file_names(way))
+      EXPECT_EQ(read_whole_file(path(name)), "old\r\n") << name;
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+  }
+}
+
+// A full disk, and a file-size limit that stands in for one: the write that finds it reports
+// 75 (the limit's signal, which the file layer ignores, does not end the process), and the old
+// file stays whole, replaced or written in place.
 TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
   struct DiskCase {
     std::string name;
-    int lines;  // few lines fail only at the close, many already at a write
+    int lines;        // a replacement meets it with few lines at the close, with many at a write
+    bool small_disk;  // a disk of 16 KiB; else a file-size limit of 4 KiB
   };
-  const std::vector<DiskCase> cases = {{"failing at the close", 60}, {"failing at a write", 20000}};
-  for (const DiskCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_whole_file(path("full.zelk"), "old\r\n");
-    const int result = run_with_file_size_limit(4096, [&] {
-      const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
-      const std::vector<int> errors = write_lines(path("full.zelk"), lines);
-      return errors == std::vector<int>{75} && !file_is_open() ? 0 : 1;
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(read_whole_file(path("full.zelk")), "old\r\n");
-    EXPECT_EQ(entries(), std::vector<std::string>{"full.zelk"});
-  }
+  const std::vector<DiskCase> cases = {
+      {"a size limit met at the close", 60, false},
+      {"a size limit met at a write", 20000, false},
+      {"a full disk met at the close", 400, true},
+      {"a full disk met at a write", 20000, true},
+  };
+  const std::string disk = path("disk");
+  fs::create_directory(disk);
+  for (const SaveWay& way : save_ways)
+    for (const DiskCase& c : cases) {
+      SCOPED_TRACE(way.name + ", " + c.name);
+      // The child makes the old file itself: a disk of its own is seen by the child alone.
+      const auto save = [&] {
+        make_old_file(disk, way);
+        const std::vector<std::string> lines(size_t(c.lines), std::string(78, 'w'));
+        const bool reported =
+            write_lines(disk + "/s.zelk", lines) == std::vector<int>{75} && !file_is_open();
+        bool kept = entries("disk") == old_file_names(way);
+        for (const std::string& name : old_file_names(way))
+          kept = kept && read_whole_file(disk + "/" + name) == "old\r\n";
+        return (reported ? 0 : 1) | (kept ? 0 : 2);
+      };
+      const int result =
+          c.small_disk ? run_on_own_disk(disk, "size=16k", save) : run_with_file_size_limit(4096, save);
+      ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+      EXPECT_EQ(result, 0) << "1: not reported once, 2: the old file changed";
+      for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());
+    }
 }
 
 TEST_F(TextFileTest, TellsExistingFilesFromFoldersAndMissingOnes) {

@@ -18,6 +18,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "save_cases.h"
 #include "whole_file.h"
 
 namespace {
@@ -153,32 +154,54 @@ TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
   }
 }
 
-// F2 on a bundle of 1000 x 1000 cells, whose save runs long enough to be met while a
-// temporary file is being written.
-class LargeSave : public FaultsE2E {
+// F2 on a bundle of 1000 x 1000 cells, whose save runs long enough to be met while a file is
+// being written: a replacement, or, for files with a second name, the file itself, whose lines
+// wait in memory until its close.
+class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<SaveWay> {
  protected:
   void start_save() {
     ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000)));
+    if (GetParam().second_name) {
+      ASSERT_NO_FATAL_FAILURE(give_second_names());
+    }
     ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
     run->xdotool("key F2");
     ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
     program = run->pid();
     ASSERT_GT(program, 0);
     run->xdotool("key Return");
-    ASSERT_TRUE(e2e::wait_until([&] { return !temporary_files(*run).empty(); })) << "no save in progress";
+    ASSERT_TRUE(e2e::wait_until([&] { return run->writes_in("tiles"); })) << "no save in progress";
+  }
+  // Second names outside the tiles folder, where the bundle list does not show them; each
+  // must read as before too.
+  void give_second_names() {
+    for (const std::string name : {"big.zelk", "big.ofst"}) {
+      const std::string second = run->folder() + "/" + name + ".second";
+      fs::create_hard_link(run->folder() + "/tiles/" + name, second);
+      second_names[second] = files_at_start.at(name);
+    }
+  }
+  void expect_old_files() {
+    expect_tiles_as_at_start();
+    for (const auto& [second, contents] : second_names)
+      EXPECT_TRUE(read_whole_file(second) == contents) << second << " changed";
   }
   pid_t program = -1;
+  std::map<std::string, std::string> second_names;
 };
 
-TEST_F(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
+TEST_P(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
   ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGTERM), 0);
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
-  expect_tiles_as_at_start();
+  expect_old_files();
 }
 
-TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
+// A kill leaves the unnamed replacement to the system, which removes it. What a kill can
+// still leave, a temporary named but not yet renamed over the old file, or one from a file
+// system without unnamed files, the next save removes.
+TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile) {
   ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGKILL), 0);
   EXPECT_EQ(run->wait_for_exit(), -1);  // ended by the signal
@@ -187,15 +210,25 @@ TEST_F(LargeSave, AKillLeavesTheOldFilesWholeAndItsTemporaryFileIsNeverListed) {
     files_at_start[name] = left[name];
     EXPECT_EQ(name.find(".zelk"), std::string::npos) << name;
   }
-  expect_tiles_as_at_start();
+  expect_old_files();
 
-  // The same tiles folder again: the list holds the bundle alone, the prompt right below it.
+  // The same tiles folder again, with a temporary as a killed save leaves one: the list holds
+  // the bundle alone, the prompt right below it, and the next save removes the temporary.
+  left[std::string(temporary_prefix) + "Killed"] = "TILEDATA_START\r\n0,0,0,0,1000,1000\r\nt,t";
   left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
   ASSERT_NO_FATAL_FAILURE(start(left));
-  EXPECT_TRUE(wait_for_prompt("big.zelk"));
+  ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
+  run->xdotool("key F2");
+  ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
+  run->xdotool("key Return");
+  EXPECT_TRUE(e2e::wait_until([&] { return temporary_files(*run).empty(); })) << run->folder_contents();
   run->close_window(window);
   EXPECT_EQ(run->wait_for_exit(), 0);
+  EXPECT_TRUE(temporary_files(*run).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LargeSave, ::testing::ValuesIn(save_ways),
+                         [](const auto& info) { return info.param.name; });
 
 // A size limit on the running program makes the offset file meet a full disk; the signal of
 // that limit is ignored (inherited from here), so the write fails as on a full disk.
@@ -228,7 +261,8 @@ TEST_F(FullDisk, TheFailedWriteIsReportedAndTheOldFilesStay) {
   ASSERT_NO_FATAL_FAILURE(save_into_full_disk());
   run->focus(box);
   run->xdotool("key y");
-  EXPECT_TRUE(e2e::wait_until([&] { return temporary_files(*run).empty(); })) << "the failed file stays";
+  EXPECT_TRUE(e2e::wait_until([&] { return !run->writes_in("tiles") && temporary_files(*run).empty(); }))
+      << "the failed file stays";
   expect_tiles_as_at_start();
   run->close_window(window);
   EXPECT_EQ(run->wait_for_exit(), 0);
@@ -237,7 +271,7 @@ TEST_F(FullDisk, TheFailedWriteIsReportedAndTheOldFilesStay) {
 // A box waiting for its answer inside a save ends like the rest of the program on a stop.
 TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   ASSERT_NO_FATAL_FAILURE(save_into_full_disk());
-  ASSERT_FALSE(temporary_files(*run).empty()) << "the file being written is gone too early";
+  ASSERT_TRUE(run->writes_in("tiles")) << "the file being written is gone too early";
   ASSERT_EQ(kill(program, SIGTERM), 0);
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());

@@ -1,6 +1,7 @@
 // The end-to-end harness: the private X server, the program's run and the X tools.
 #include "harness.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -253,6 +254,23 @@ std::string ProgramRun::folder_contents() const {
   std::string all;
   for (const std::string& e : entries) all += e + "\n";
   return all;
+}
+
+// A descriptor's link names the file it has open, with " (deleted)" after a file without a
+// name; its fdinfo gives its open flags in octal.
+bool ProgramRun::writes_in(const std::string& inside) const {
+  const fs::path folder = inside.empty() ? fs::path(folder_) : fs::path(folder_) / inside;
+  const std::string process = "/proc/" + std::to_string(pid_);
+  std::error_code gone;  // the program may end meanwhile
+  for (const auto& entry : fs::directory_iterator(process + "/fd", gone)) {
+    const fs::path file = fs::read_symlink(entry.path(), gone);
+    if (gone || file.parent_path() != folder) continue;
+    std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("flags:", 0) == 0)
+        if ((std::stoul(line.substr(6), nullptr, 8) & O_ACCMODE) != O_RDONLY) return true;
+  }
+  return false;
 }
 
 unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) const {

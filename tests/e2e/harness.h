@@ -83,6 +83,10 @@ class ProgramRun {
   const std::string& folder() const { return folder_; }
   // Every file under the folder with its size, sorted: to see that nothing was written.
   std::string folder_contents() const;
+  // True while the running program holds open for writing a file made in the folder inside
+  // its own (the empty name for its own): a save in progress, writing the file itself or a
+  // replacement that has no name yet.
+  bool writes_in(const std::string& inside) const;
 
   // Waits for a window with exactly this title (0 after the timeout).
   unsigned long find_window(const std::string& title, int timeout_ms = patience_ms) const;

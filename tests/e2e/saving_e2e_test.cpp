@@ -1,8 +1,9 @@
 // Saving and loading the tool's files where they are not plain files in a plain folder: a FIFO
 // in the place of the bundle or of the offset file is refused at once; a file-size limit on
-// the program fails the save as a full disk does, with nothing set up for it beforehand; and
-// a save by an ordinary user writes the files in place wherever a replacement could not keep
-// them, keeping their owner, their other names and their extended attributes.
+// the program fails the save as a full disk does, with nothing set up for it beforehand, and
+// leaves the old files, replaced or written in place; and a save by an ordinary user writes
+// the files in place wherever a replacement could not keep them, keeping their owner, their
+// other names, their extended attributes and ACLs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -207,12 +208,28 @@ TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
   close_and_expect_end();
 }
 
+ino_t inode_of(const std::string& path) {
+  struct stat status{};
+  stat(path.c_str(), &status);
+  return status.st_ino;
+}
+
+class SizeLimitedSave : public SavingE2E, public ::testing::WithParamInterface<SaveWay> {};
+
 // The program inherits the default action of the limit's signal, which would end it: the
-// file layer itself must have the signal ignored.
-TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
+// file layer itself must have the signal ignored. Written in place, the offset file keeps its
+// old text all the same: the limit is known before the first old byte is overwritten.
+TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   ASSERT_NE(signal(SIGXFSZ, SIG_DFL), SIG_ERR);
   const auto files = large_bundle();
   ASSERT_NO_FATAL_FAILURE(start(files));
+  // Second names outside the tiles folder, where the bundle list does not show them.
+  const auto second_name = [&](const std::string& name) {
+    return run->folder() + "/" + name + ".second";
+  };
+  if (GetParam().second_name)
+    for (const std::string name : {"large.zelk", "large.ofst"})
+      fs::create_hard_link(tiles(name), second_name(name));
   ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
   const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
   ASSERT_EQ(prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
@@ -222,14 +239,15 @@ TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
   EXPECT_EQ(tiles_names(), (std::vector<std::string>{"large.ofst", "large.zelk", "t.png"}));
   EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
   EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
+  if (GetParam().second_name) {
+    EXPECT_EQ(inode_of(second_name("large.ofst")), inode_of(tiles("large.ofst")));
+    EXPECT_TRUE(read_whole_file(second_name("large.ofst")) == files.at("large.ofst"));
+  }
   close_and_expect_end();
 }
 
-ino_t inode_of(const std::string& path) {
-  struct stat status{};
-  stat(path.c_str(), &status);
-  return status.st_ino;
-}
+INSTANTIATE_TEST_SUITE_P(Ways, SizeLimitedSave, ::testing::ValuesIn(save_ways),
+                         [](const auto& info) { return info.param.name; });
 
 class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -261,7 +279,7 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   for (const auto& [name, was] : before) {
     SCOPED_TRACE(name);
     EXPECT_EQ(inode_of(tiles(name)) == inodes[name], c.in_place);  // the same file when written in place
-    EXPECT_EQ(KeptTraits::of(tiles(name)), was);
+    EXPECT_EQ(KeptTraits::of(tiles(name)), was.without(c.cleared_bits));
   }
   EXPECT_EQ(tiles_names(), names);
   // Every name of a saved file shows the new text.

@@ -290,7 +290,7 @@ void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
   run.focus(window);
   run.xdotool("key w");
   ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
-  ASSERT_EQ(names_in(run.folder()).size(), 4u) << "no file being written";
+  ASSERT_TRUE(run.writes_in("")) << "no file being written";
 }
 
 // The file being written was dropped: kept.txt has its old text and no temporary file is left.

@@ -1,8 +1,11 @@
 // A fresh working folder per test, with a tiles folder in it, left again at the end; child
-// processes, also under a file-size limit; and the kinds of file that no open may take.
+// processes, also under a file-size limit or on a disk of their own; and the kinds of file
+// that no open may take.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,6 +65,23 @@ inline int run_with_file_size_limit(rlim_t bytes, const std::function<int()>& bo
   return run_in_child([&] {
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
+    return body();
+  });
+}
+
+// What a child of run_on_own_disk ends with when it cannot mount its disk (only the superuser
+// can).
+constexpr int cannot_mount = 98;
+
+// Runs body as run_in_child does, with a disk of its own (a tmpfs with these mount options:
+// a small one, or one with few inodes) mounted over the folder, seen by the child alone and
+// gone with it.
+inline int run_on_own_disk(const std::string& folder, const std::string& options,
+                           const std::function<int()>& body) {
+  return run_in_child([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+      return cannot_mount;
     return body();
   });
 }

@@ -1,0 +1,136 @@
+// The program's temporary files. A temporary is locked with flock on its own open file, so the
+// lock lasts exactly as long as its save holds the file open, and ends with the process when
+// a save is killed: what no save holds locked is a leftover.
+#include "temporary_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr char prefix[] = ".tarnwick-write-";
+constexpr size_t prefix_length = sizeof prefix - 1;
+constexpr size_t random_length = 6;
+constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int attempts = 100;
+
+// The named temporary, published for a forced end, which takes no lock.
+char published_name[PATH_MAX];
+std::atomic<bool> name_published{false};
+
+// A fresh name for a temporary in the folder; it never holds ".zelk", so the bundle list
+// never shows it.
+std::string random_name(const std::string& folder) {
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+  std::string name = folder + "/" + prefix;
+  for (size_t i = 0; i < random_length; ++i) name += letters[pick(random)];
+  return name;
+}
+
+bool is_temporary_name(const char* name) {
+  return std::strncmp(name, prefix, prefix_length) == 0 &&
+         std::strlen(name) == prefix_length + random_length &&
+         std::strspn(name + prefix_length, letters) == random_length;
+}
+
+// A name too long to publish is left to a later sweep.
+void publish(const std::string& name) {
+  name_published = false;
+  if (name.size() >= sizeof published_name) return;
+  name.copy(published_name, name.size());
+  published_name[name.size()] = '\0';
+  name_published = true;
+}
+
+// True when the name (relative to the folder at, not followed when a link) leads to the
+// regular file open as fd.
+bool name_leads_to(int at, const char* name, int fd) {
+  struct stat named, opened;
+  return fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+         S_ISREG(opened.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Creates a named temporary and locks it. A sweep by another copy of the program may open the
+// new name before it is locked and remove it: once locked, the name must still lead to the
+// file created, or another one is made.
+int create_named(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    name = random_name(folder);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
+      publish(name);
+      return fd;
+    }
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes the temporary of that name in the open folder when its lock can be taken, after
+// looking again that the name still leads to the file locked.
+void remove_when_unlocked(int folder, const char* name) {
+  struct stat named;
+  if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return;
+  const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && name_leads_to(folder, name, fd)) unlinkat(folder, name, 0);
+  close(fd);
+}
+
+}  // namespace
+
+int create_temporary(const std::string& folder, std::string& name) {
+  name.clear();
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    // Nothing else can reach the file before it has a name, so the lock is free.
+    flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+  }
+  // A file system without unnamed files refuses them with one of these.
+  if (errno != EOPNOTSUPP && errno != EISDIR) return -1;
+  return create_named(folder, name);
+}
+
+bool name_temporary(int fd, const std::string& folder, std::string& name) {
+  const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const std::string fresh = random_name(folder);
+    if (linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      publish(fresh);
+      name = fresh;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void withdraw_temporary() { name_published = false; }
+
+void remove_published_temporary() {
+  if (name_published) unlink(published_name);
+}
+
+void sweep_temporaries(const std::string& folder) {
+  DIR* stream = opendir(folder.c_str());
+  if (stream == nullptr) return;
+  while (const dirent* entry = readdir(stream))
+    if (is_temporary_name(entry->d_name)) remove_when_unlocked(dirfd(stream), entry->d_name);
+  closedir(stream);
+}

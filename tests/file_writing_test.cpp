@@ -1,0 +1,350 @@
+// Saving a file through the file layer: a save in place, which leaves the old text until the
+// new one is complete and fits; a replacement, which takes over every extended attribute or
+// leaves the file to be written in place; the unnamed replacement, the named one where the
+// file system has no unnamed files, and the sweep of what killed saves leave; and a folder
+// without a free inode.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "file_fixture.h"
+#include "file_writing.h"
+#include "save_cases.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string bundle = "tiles/b.zelk";
+constexpr char temporary_prefix[] = ".tarnwick-write-";
+
+// What a child ends with when it cannot have the system refuse it unnamed files.
+constexpr int cannot_refuse = 97;
+
+// count lines of 78 copies of the letter.
+std::vector<std::string> lines_of(char letter, int count) {
+  return std::vector<std::string>(size_t(count), std::string(78, letter));
+}
+
+// The text a save of these lines writes.
+std::string text_of(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status.st_ino;
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every extended attribute of the file by name.
+std::map<std::string, std::string> attributes_of(const std::string& file) {
+  std::string names(65536, '\0');
+  const ssize_t size = listxattr(file.c_str(), names.data(), names.size());
+  names.resize(size < 0 ? 0 : size_t(size));
+  std::map<std::string, std::string> attributes;
+  for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+    const std::string name = names.c_str() + start;
+    attributes[name] = attribute_of(file, name.c_str());
+  }
+  return attributes;
+}
+
+// Saves the lines to the file: the first error number the save raised, 0 when none.
+int save(const std::string& file, const std::vector<std::string>& lines) {
+  clear_pending_error();
+  FileWrite writing;
+  if (start_writing(file, writing)) {
+    for (const std::string& line : lines) write_line(writing, line);
+    finish_writing(writing);
+  }
+  return pending_error();
+}
+
+// Has the system refuse this process every unnamed file, as a file system without them does
+// (the refusal such a file system gives); false where it cannot.
+bool refuse_unnamed_files() {
+  constexpr unsigned unnamed = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the open flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The two kinds of replacement: unnamed where the file system has unnamed files, else named.
+struct ReplacementKind {
+  std::string name;
+  bool unnamed;
+};
+const std::vector<ReplacementKind> replacement_kinds = {{"unnamed", true}, {"named", false}};
+
+// Runs body in a child process where the save makes replacements of this kind.
+int run_with(const ReplacementKind& kind, const std::function<int()>& body) {
+  return run_in_child([&] { return kind.unnamed || refuse_unnamed_files() ? body() : cannot_refuse; });
+}
+
+class FileWritingTest : public FileFixture {
+ protected:
+  void TearDown() override {
+    clear_pending_error();
+    FileFixture::TearDown();
+  }
+};
+
+// A second name makes even the superuser write the file in place. Its new text reaches it only
+// at the close, over the old one, and the file is cut to the new length.
+TEST_F(FileWritingTest, ASaveInPlaceGivesTheFileItsNewTextOnlyAtTheClose) {
+  struct NewText {
+    std::string name;
+    int lines;
+  };
+  const std::vector<NewText> cases = {
+      {"shorter than the old", 100}, {"longer than the old", 40000}, {"empty", 0}};
+  const std::string old_text = text_of(lines_of('o', 13000));
+  for (const NewText& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, old_text);
+    fs::create_hard_link(bundle, "tiles/second");
+    const ino_t before = inode_of(bundle);
+    const std::vector<std::string> lines = lines_of('n', c.lines);
+    FileWrite writing;
+    ASSERT_TRUE(start_writing(bundle, writing));
+    for (const std::string& line : lines) write_line(writing, line);
+    EXPECT_TRUE(read_whole_file(bundle) == old_text) << "written before the close";
+    finish_writing(writing);
+    EXPECT_EQ(pending_error(), 0);
+    EXPECT_EQ(inode_of(bundle), before);
+    for (const std::string& name : {bundle, std::string("tiles/second")})
+      EXPECT_TRUE(read_whole_file(name) == text_of(lines))
+          << name << ": " << fs::file_size(name) << " bytes";
+    EXPECT_EQ(names_in("tiles"), (std::vector<std::string>{"b.zelk", "second"}));
+    fs::remove("tiles/second");
+  }
+}
+
+// The replacement takes over every attribute of the old file, also those only the superuser
+// may set, and drops the ACL the folder's default ACL gives every new file.
+TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
+  const std::string folder_acl = acl_granting(4321);
+  ASSERT_EQ(setxattr("tiles", "system.posix_acl_default", folder_acl.data(), folder_acl.size(), 0), 0);
+  struct AttributeCase {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+  };
+  const std::vector<AttributeCase> cases = {
+      {"none", {}},
+      {"user attributes, one of 3000 bytes", {{"user.a", "1"}, {"user.b", std::string(3000, 'b')}}},
+      {"an attribute only the superuser may set", {{"trusted.t", "x"}}},
+      {"an ACL other than the folder's", {{"system.posix_acl_access", acl_granting(1234)}}},
+  };
+  for (const AttributeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(removexattr(bundle.c_str(), "system.posix_acl_access"), 0)
+        << "the folder gave the file no ACL";
+    for (const auto& [name, value] : c.attributes)
+      ASSERT_EQ(setxattr(bundle.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << name;
+    const ino_t before = inode_of(bundle);
+    EXPECT_EQ(save(bundle, {"new"}), 0);
+    EXPECT_NE(inode_of(bundle), before) << "not replaced";
+    EXPECT_EQ(attributes_of(bundle), c.attributes);
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+    fs::remove(bundle);
+  }
+}
+
+// An attribute the replacement cannot read from the old file (a user attribute of a file its
+// owner may write but not read) cannot be copied: the file is written in place and keeps it.
+TEST_F(FileWritingTest, AFileWhoseAttributesCannotBeCopiedIsWrittenInPlace) {
+  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  write_whole_file(bundle, "old\r\n");
+  ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+  ASSERT_EQ(setxattr(bundle.c_str(), "user.note", "kept", 4, 0), 0);
+  ASSERT_EQ(chmod(bundle.c_str(), 0222), 0);
+  const ino_t before = inode_of(bundle);
+  EXPECT_EQ(run_in_child([&] {
+              become_ordinary_user();
+              return save(bundle, {"new"});
+            }),
+            0);
+  EXPECT_EQ(inode_of(bundle), before);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(attribute_of(bundle, "user.note"), "kept");
+  EXPECT_EQ(fs::status(bundle).permissions(),
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+}
+
+// Where the file system has no unnamed files, the replacement is a temporary named beside the
+// file, never a name the bundle list shows, and locked while it is written, so that no other
+// save sweeps it away.
+TEST_F(FileWritingTest, WithoutUnnamedFilesTheReplacementIsANamedTemporaryLockedWhileWritten) {
+  write_whole_file(bundle, "old\r\n");
+  const ino_t before = inode_of(bundle);
+  const int result = run_with({"named", false}, [&] {
+    FileWrite writing;
+    if (!start_writing(bundle, writing)) return 1;
+    write_line(writing, "new");
+    const std::vector<std::string> names = names_in("tiles");
+    const std::string temporary = "tiles/" + names.front();
+    const bool beside = names.size() == 2 && names.front().rfind(temporary_prefix, 0) == 0 &&
+                        names.front().find(".zelk") == std::string::npos;
+    const int other_open = open(temporary.c_str(), O_RDONLY);
+    const bool locked =
+        other_open >= 0 && flock(other_open, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(other_open);
+    finish_writing(writing);
+    return (beside ? 0 : 2) | (locked ? 0 : 4) | (pending_error() == 0 ? 0 : 8);
+  });
+  EXPECT_EQ(result, 0) << "2: no temporary beside the file, 4: not locked, 8: an error";
+  EXPECT_NE(inode_of(bundle), before);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+}
+
+// A save killed while it writes its replacement: an unnamed one goes with the process, a
+// named one stays, unlocked, until the next save in the folder removes it.
+TEST_F(FileWritingTest, WhatAKilledSaveLeavesTheNextSaveRemoves) {
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    write_whole_file(bundle, "old\r\n");
+    const int killed = run_with(kind, [&] {
+      FileWrite writing;
+      start_writing(bundle, writing);
+      for (const std::string& line : lines_of('w', 2000)) write_line(writing, line);
+      raise(SIGKILL);
+      return 0;
+    });
+    EXPECT_EQ(killed, -1);
+    EXPECT_EQ(read_whole_file(bundle), "old\r\n");
+    const std::vector<std::string> left = names_in("tiles");
+    EXPECT_EQ(left.size(), kind.unnamed ? 1u : 2u);
+    EXPECT_EQ(left.front().rfind(kind.unnamed ? "b.zelk" : temporary_prefix, 0), 0u) << left.front();
+
+    EXPECT_EQ(run_with(kind, [&] { return save(bundle, {"new"}); }), 0);
+    EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  }
+}
+
+// A save removes from its folder each temporary of the program that no save holds locked, and
+// nothing else: not a temporary locked by a save still writing it (here on another open of
+// it), not what only looks like one, and not what a link named like one leads to.
+TEST_F(FileWritingTest, ASaveRemovesTheTemporariesNoSaveHoldsLockedAndNothingElse) {
+  int lock = -1;
+  const auto plain = [](const std::string& path) { write_whole_file(path, "left"); };
+  const auto locked = [&](const std::string& path) {
+    write_whole_file(path, "being written");
+    lock = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  };
+  const auto folder = [](const std::string& path) { fs::create_directory(path); };
+  const auto link = [](const std::string& path) { fs::create_symlink("../outside", path); };
+  struct Leftover {
+    std::string name;
+    std::function<void(const std::string& path)> make;
+    bool removed;
+  };
+  const std::vector<Leftover> leftovers = {
+      {".tarnwick-write-Ab12Cd", plain, true},   {".tarnwick-write-Ef34Gh", locked, false},
+      {".tarnwick-write-Ij56Kl", folder, false}, {".tarnwick-write-Mn78Op", link, false},
+      {".tarnwick-write-Qr90", plain, false},    {".tarnwick-write-St-2Uv", plain, false},
+      {"b.tarnwick-write-Wx12Yz", plain, false},
+  };
+  write_whole_file("outside", "outside");
+  write_whole_file(bundle, "old\r\n");
+  for (const Leftover& leftover : leftovers)
+    ASSERT_NO_FATAL_FAILURE(leftover.make("tiles/" + leftover.name));
+  EXPECT_EQ(save(bundle, {"new"}), 0);
+  for (const Leftover& leftover : leftovers)
+    EXPECT_EQ(fs::exists(fs::symlink_status("tiles/" + leftover.name)), !leftover.removed)
+        << leftover.name;
+  EXPECT_EQ(read_whole_file("outside"), "outside");
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  close(lock);
+}
+
+// Two copies of the program saving into one folder at once, each sweeping the folder at each
+// save: neither takes the other's temporary, even one just made and not locked yet, so every
+// save succeeds and nothing is left.
+TEST_F(FileWritingTest, CopiesSavingIntoOneFolderAtOnceNeverTakeEachOthersTemporary) {
+  const std::vector<std::string> lines = lines_of('c', 10);
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    const int result = run_with(kind, [&] {
+      const pid_t other = fork();
+      if (other == 0) alarm(10);
+      int failed = 0;
+      for (int i = 0; i < 200; ++i) failed += save(other == 0 ? "tiles/a.zelk" : bundle, lines) != 0;
+      if (other == 0) _exit(failed);
+      int status = 0;
+      waitpid(other, &status, 0);
+      return failed == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(names_in("tiles"), (std::vector<std::string>{"a.zelk", "b.zelk"}));
+  }
+}
+
+// On a disk with no free inode no replacement can be made: a file there is written in place,
+// and a new file cannot be made at all (75, as for a full disk).
+TEST_F(FileWritingTest, WithNoFreeInodeAFileIsWrittenInPlace) {
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    // Two inodes: the folder and the bundle.
+    const int result = run_on_own_disk("tiles", "nr_inodes=2", [&] {
+      return run_with(kind, [&] {
+        write_whole_file(bundle, "old\r\n");
+        const ino_t before = inode_of(bundle);
+        const bool full =
+            open("tiles/more", O_WRONLY | O_CREAT | O_CLOEXEC, 0666) < 0 && errno == ENOSPC;
+        const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
+                              read_whole_file(bundle) == "new\r\n";
+        const bool refused = save("tiles/new.zelk", {"new"}) == error_path_file_access;
+        return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
+               (names_in("tiles").size() == 1 ? 0 : 16);
+      });
+    });
+    ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+    EXPECT_EQ(result, 0)
+        << "2: inodes left, 4: not written in place, 8: the new file not refused with 75, "
+           "16: a file left";
+  }
+}
+
+}  // namespace
