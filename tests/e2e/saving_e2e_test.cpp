@@ -1,8 +1,9 @@
 // Saving and loading the tool's files where they are not plain files in a plain folder: a FIFO
 // in the place of the bundle or of the offset file is refused at once; a file-size limit on
-// the program fails the save as a full disk does, with nothing set up for it beforehand; and
-// a save by an ordinary user writes the files in place wherever a replacement could not keep
-// them, keeping their owner, their other names and their extended attributes.
+// the program fails the save as a full disk does, with nothing set up for it beforehand; a
+// save by an ordinary user writes the files in place wherever a replacement could not keep
+// them, keeping their owner, their other names and their extended attributes; and a disk that
+// stops answering during a save keeps no stop and no lost display from ending the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "held_disk.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -122,7 +125,18 @@ class SavingE2E : public ::testing::Test {
     return run->wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
   }
 
-  std::string tiles(const std::string& name) const { return run->folder() + "/tiles/" + name; }
+  // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
+  // bundle waits when this returns.
+  void start_a_held_save(const e2e::HeldDisk& disk) {
+    ASSERT_TRUE(disk.mounted()) << "no file system over the tiles folder";
+    ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+    disk.hold_writes();
+    ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
+    ASSERT_TRUE(disk.wait_for_held_write()) << "the save was not held";
+  }
+
+  std::string tiles_folder() const { return run->folder() + "/tiles"; }
+  std::string tiles(const std::string& name) const { return tiles_folder() + "/" + name; }
   bool is_fifo(const std::string& name) const {
     struct stat status;
     return lstat(tiles(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
@@ -223,6 +237,48 @@ TEST_F(SavingE2E, AFileSizeLimitFailsTheSaveAsAFullDiskAndTheProgramGoesOn) {
   EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
   EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
   close_and_expect_end();
+}
+
+// The logic thread, held in the write of the bundle, cannot honour a stop: the program is
+// ended without it once the grace period has passed, whatever the disk does, and the bundle
+// keeps its old text.
+TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", [this] { ASSERT_EQ(kill(run->pid(), SIGTERM), 0); }},
+      {"closing the window", [this] { run->close_window(window); }},
+      {"Alt+F4", [this] { run->xdotool("key alt+F4"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+    const e2e::HeldDisk disk(tiles_folder());
+    ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(c.stop());
+    EXPECT_EQ(run->wait_for_exit(10000), 3);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
+  }
+}
+
+// The X server going away ends the program at once with status 2, though the disk holds the
+// write the logic thread is in.
+TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
+  e2e::SecondXServer display;
+  ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+  const e2e::HeldDisk disk(tiles_folder());
+  ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+  const auto lost = std::chrono::steady_clock::now();
+  display.end_now();
+  EXPECT_EQ(run->wait_for_exit(10000), 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(4));
+  EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
 }
 
 ino_t inode_of(const std::string& path) {
