@@ -87,7 +87,7 @@ class SavingE2E : public ::testing::Test {
     window = run->find_window("Tarnwick");
     ASSERT_NE(window, 0u) << "no window titled Tarnwick";
     run->focus(window);
-    ASSERT_TRUE(wait_for_row_text("Operate on file?: ")) << "no prompt";
+    ASSERT_TRUE(e2e::wait_for_row_text(*run, window, "Operate on file?: ")) << "no prompt";
   }
   void type_answer(const std::string& answer) {
     if (!answer.empty()) run->type(answer);
@@ -96,7 +96,7 @@ class SavingE2E : public ::testing::Test {
   void open_bundle(const std::string& name) {
     type_answer(name);
     ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
-    ASSERT_TRUE(wait_for_row_text("OFFSET:    X    |    Y")) << "no status panel";
+    ASSERT_TRUE(e2e::wait_for_row_text(*run, window, "OFFSET:    X    |    Y")) << "no status panel";
   }
   // Opens the save (F2) or load (F3) dialogue and answers it.
   void answer_dialogue(const std::string& key, const std::string& message, const std::string& answer) {
@@ -150,17 +150,6 @@ class SavingE2E : public ::testing::Test {
 
   std::unique_ptr<ProgramRun> run;
   unsigned long window = 0;
-
- private:
-  // Waits for the text from column 1 of some row.
-  bool wait_for_row_text(const std::string& text) {
-    Screenshot last;
-    return run->wait_for_screen(window, [&](const Screenshot& s) {
-      for (int row = 1; row <= 55; ++row)
-        if (shows(s, row, 1, text)) return true;
-      return false;
-    }, last);
-  }
 };
 
 // A bundle that is there but cannot be read is reported once at start-up; the prompt comes
