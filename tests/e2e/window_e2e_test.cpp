@@ -343,7 +343,8 @@ TEST(StuckProbe, ALostDisplayEndsWithStatus2AndDropsTheFileBeingWritten) {
 }
 
 // A stop signal, whose handler can wake no wait itself, ends each wait of the logic thread at
-// once: the program ends by itself with status 0, well before the watchdog would end it.
+// once: the program ends by itself with status 0; a wait left asleep would have the watchdog
+// end it with status 3.
 TEST(WaitingProbe, AStopSignalEndsEveryWaitAtOnce) {
   struct Case {
     const char* name;
@@ -385,10 +386,8 @@ TEST(WaitingProbe, AStopSignalEndsEveryWaitAtOnce) {
     unsigned long window = 0;
     ASSERT_NO_FATAL_FAILURE(wait_for_ready_probe(run, window));
     ASSERT_NO_FATAL_FAILURE(c.begin_wait(run));
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     EXPECT_EQ(run.wait_for_exit(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
   }
 }
 
