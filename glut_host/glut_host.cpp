@@ -54,8 +54,8 @@ bool GlutHost::show_box(bool one_button, const std::string& t, const std::string
   box_waiting = true;
   box_is_answered = box_unshown = false;
   // A stop request from outside the window (a stop signal) answers the box No, as closing
-  // the window does; a signal handler cannot wake this wait, so it looks now and then.
-  while (!box_is_answered && !stop_requested()) box_answered.wait_for(guard, std::chrono::milliseconds(20));
+  // the window does; the thread that waits for stops wakes this wait (stop_asked).
+  box_answered.wait(guard, [&] { return box_is_answered || stop_requested(); });
   const bool answer = box_is_answered && box_answer;
   const bool unshown = box_unshown;
   box_waiting = false;
@@ -81,8 +81,11 @@ void GlutHost::ring_bell() {
 void GlutHost::wait_for_input(int milliseconds) {
   std::unique_lock guard(lock);
   // Input counted since the last wait, even before this one began, ends it at once.
-  input_signal.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                        [&] { return input_serial != seen_input_serial || stop_requested(); });
+  const auto arrived = [&] { return input_serial != seen_input_serial || stop_requested(); };
+  if (milliseconds == no_time_limit)
+    input_signal.wait(guard, arrived);
+  else
+    input_signal.wait_for(guard, std::chrono::milliseconds(milliseconds), arrived);
   seen_input_serial = input_serial;
 }
 
@@ -146,4 +149,12 @@ void GlutHost::input_arrived() {
     ++input_serial;
   }
   input_signal.notify_all();
+}
+
+void GlutHost::stop_asked() {
+  // Taking the lock orders this after a wait that looked at the stop before it was asked:
+  // that wait is asleep by now and is woken.
+  { std::lock_guard guard(lock); }
+  input_signal.notify_all();
+  box_answered.notify_all();
 }

@@ -57,6 +57,9 @@ class GlutHost : public Host {
   void answer_box(unsigned serial, bool yes, bool unshown = false);
   // Input arrived for the queues (or a stop was asked): wakes a waiting logic thread.
   void input_arrived();
+  // A stop was asked for, perhaps by a signal handler, which cannot wake a wait itself: wakes
+  // the logic thread's wait for input and its wait for a box.
+  void stop_asked();
 
  private:
   bool show_box(bool one_button, const std::string& title, const std::string& text);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "file_writing.h"
+#include "forced_end.h"
 #include "glut_window.h"
 #include "mouse.h"
 #include "step_scheduler.h"
@@ -96,11 +96,7 @@ void window_closed() {
 
 // The display cannot go on (the X server went away, or FreeGLUT gave up on it): the program
 // ends at once, dropping a file being written, since the logic thread may be inside one.
-[[noreturn]] void end_without_display() {
-  abandon_writing();
-  std::fflush(stdout);
-  std::_Exit(exit_display_failed);
-}
+[[noreturn]] void end_without_display() { end_without_waiting(exit_display_failed); }
 
 int display_connection_lost(Display*) { end_without_display(); }
 

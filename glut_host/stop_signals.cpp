@@ -9,7 +9,8 @@
 
 namespace {
 
-// Only sets the stop flag (a lock-free atomic), which is safe inside a signal handler.
+// Only sets the stop flag (a lock-free atomic) and posts the stop semaphore, both safe inside
+// a signal handler.
 void on_stop_signal(int) { request_stop(); }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <thread>
 
+#include "display.h"
 #include "errors.h"
 #include "font.h"
 #include "image.h"
@@ -56,6 +57,7 @@ void scroll_window(Image& screen) {
   const std::size_t row_pixels = static_cast<std::size_t>(screen.width) * cell_height;
   const std::size_t window_pixels = row_pixels * window_bottom(screen);
   uint32_t* pixels = screen.pixels.data();
+  note_screen_changed();
   std::memmove(pixels, pixels + row_pixels, (window_pixels - row_pixels) * sizeof(uint32_t));
   std::fill(pixels + window_pixels - row_pixels, pixels + window_pixels, background);
 }
@@ -152,6 +154,7 @@ void clear_screen() {
   static_assert(sizeof(wchar_t) == sizeof(uint32_t));
   std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(background),
                screen->pixels.size());
+  note_screen_changed();
   row = 1;
   column = 1;
 }
@@ -190,6 +193,7 @@ void print_string(const std::string& text, bool with_line_end) {
   if (error_pending()) return;
   Image* screen = text_screen();
   if (screen == nullptr) return;
+  note_screen_changed();
   for (const char c : text) act_on(*screen, static_cast<unsigned char>(c));
   if (with_line_end) line_end(*screen);
 }
@@ -205,6 +209,7 @@ void print_tab_zone() {
   if (error_pending()) return;
   Image* screen = text_screen();
   if (screen == nullptr) return;
+  note_screen_changed();
   blanks_to_stop(*screen, zone_width);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "display.h"
 #include "errors.h"
 #include "image.h"
 #include "pixel_rules.h"
@@ -44,5 +45,6 @@ void draw_line_box(float x1, float y1, float x2, float y2, uint32_t colour) {
   if (top > bottom) std::swap(top, bottom);
   PixelBox box;
   if (!clip_to_screen(left, top, right, bottom, screen->width, screen->height, box)) return;
+  note_screen_changed();
   fill_box(*screen, box, colour);
 }

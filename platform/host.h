@@ -24,7 +24,9 @@ class Host {
   virtual void tell_critical(const std::string& title, const std::string& text) = 0;
   // The bell of a typed answer; a host without one stays silent.
   virtual void ring_bell() {}
-  // The logic thread has nothing to do until input arrives: wait at most that long.
+  // The logic thread has nothing to do until input arrives: wait at most that long, or with
+  // no_time_limit until input arrives, a stop is asked for or memory ran out elsewhere.
+  static constexpr int no_time_limit = -1;
   virtual void wait_for_input(int milliseconds) = 0;
   // Ends the program with the exit status; open files have been closed already.
   [[noreturn]] virtual void end_program(int status) = 0;

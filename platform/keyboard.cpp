@@ -150,8 +150,10 @@ void post_pause() {
   set_request(request_pause_bit, true);
 }
 
+// The key that ends the pause, a stop and exhausted memory elsewhere each wake the wait.
 void honour_pause() {
-  while (requested(request_pause_bit) && !stop_requested() && !out_of_memory_noted()) host().wait_for_input(20);
+  while (requested(request_pause_bit) && !stop_requested() && !out_of_memory_noted())
+    host().wait_for_input(Host::no_time_limit);
 }
 
 bool key_waiting() {

@@ -81,11 +81,12 @@ void input_from_keyboard(std::string& answer) {
   const bool auto_display_before = auto_display_on();
   set_auto_display(true);
   LineEditor editor;
-  // Exhausted memory elsewhere ends the wait too; the step's end reports it.
+  // Exhausted memory elsewhere ends the wait too; the step's end reports it. The wait lasts
+  // until a key comes, or until the automatic display is due to show the echo.
   while (!stop_requested() && !out_of_memory_noted()) {
     const std::string key = inkey_string();
     if (key.empty()) {
-      host().wait_for_input(10);
+      host().wait_for_input(refresh_wait_ms());
       refresh_if_due();
       continue;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "display.h"
 #include "draw.h"
 #include "errors.h"
 #include "image.h"
@@ -88,6 +89,7 @@ void put_image(double x1, double y1, double x2, double y2, int16_t handle) {
   PixelBox box;
   if (!clip_to_screen(across.low(), down.low(), across.high(), down.high(), screen->width, screen->height, box))
     return;
+  note_screen_changed();
   const bool one_to_one = across.length() == picture->width && down.length() == picture->height;
   build_sources(column_sources, across, picture->width, one_to_one, box.left, box.right);
   build_sources(row_sources, down, picture->height, one_to_one, box.top, box.bottom);

@@ -26,9 +26,12 @@ inline void set_request(StepRequest request, bool on) {
     step_requests.fetch_and(~unsigned(request));
 }
 
-// Asks the program to stop at its next step end.
-inline void request_stop() { set_request(request_stop_bit, true); }
+// Asks the program to stop at its next step end, and wakes the thread that waits for a stop;
+// safe inside a signal handler.
+void request_stop();
 inline bool stop_requested() { return requested(request_stop_bit); }
+// Sleeps until a stop is asked for: the stop watchdog's wait, which costs nothing until then.
+void wait_for_stop_request();
 // Another thread ran out of memory: the logic thread reports it at its next step end, or at
 // once while it waits for a typed answer or the end of a pause.
 inline void note_out_of_memory() { set_request(request_memory_bit, true); }

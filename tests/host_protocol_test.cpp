@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -102,17 +104,38 @@ TEST(HostProtocol, FramesTitlesBellsAndBoxesCrossBetweenTheThreads) {
   EXPECT_EQ(yes, boxes / 2);  // serials 1, 2, 3 ...: every second one answered Yes
 }
 
-// A stop asked for from outside (a signal) ends a box's wait with No, though nobody answers.
-TEST(HostProtocol, AStopAnswersAWaitingBoxNo) {
-  clear_stop_requests();
-  GlutHost host;
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    request_stop();
-  });
-  EXPECT_FALSE(host.ask_yes_no("Unhandled Error #53", "nobody answers"));
-  stopper.join();
-  EXPECT_EQ(host.waiting_box(), 0u);
+// A stop asked for from outside the window, as a signal handler asks it, ends every wait of
+// the logic thread, though nobody answers and no input comes: the thread that waits for stops,
+// as the stop watchdog does, wakes it.
+TEST(HostProtocol, AStopEndsEveryWaitOfTheLogicThread) {
+  struct Case {
+    const char* name;
+    std::function<void(GlutHost&)> wait;
+  };
+  const std::vector<Case> cases = {
+      {"the box, answered No",
+       [](GlutHost& host) {
+         EXPECT_FALSE(host.ask_yes_no("Unhandled Error #53", "nobody answers"));
+         EXPECT_EQ(host.waiting_box(), 0u);
+       }},
+      {"the wait for input without a time limit", [](GlutHost& host) { host.wait_for_input(Host::no_time_limit); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_stop_requests();
+    GlutHost host;
+    std::thread watchdog([&] {
+      wait_for_stop_request();
+      host.stop_asked();
+    });
+    std::thread stopper([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the wait has begun by then
+      request_stop();
+    });
+    c.wait(host);
+    stopper.join();
+    watchdog.join();
+  }
   clear_stop_requests();
 }
 

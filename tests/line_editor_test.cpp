@@ -2,12 +2,15 @@
 // echoes on the screen and runs the automatic display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
 #include "display.h"
 #include "draw.h"
+#include "host.h"
 #include "image.h"
 #include "keyboard.h"
 #include "line_editor.h"
@@ -172,6 +175,42 @@ TEST_F(TypedAnswer, TurnsTheAutomaticDisplayOnOnlyForTheWait) {
     EXPECT_TRUE(on_while_waiting);
     EXPECT_EQ(auto_display_on(), on_before);
   }
+}
+
+// While nothing on the screen changes the wait has no time limit; an echo ends it in time for
+// the automatic display, which shows the echo once.
+TEST_F(TypedAnswer, WaitsWithoutATimeLimitUntilAnEchoIsToBeShown) {
+  display_frame();  // the first hand-over: the screen is shown, nothing new is to be shown
+  struct Idle {
+    int time_limit;
+    int frames_shown;
+  };
+  std::vector<Idle> idles;
+  pending = typed("a\r");
+  h->on_idle = [&] {
+    idles.push_back({h->idle_time_limit, h->frames_presented});
+    if (h->idle_time_limit == Host::no_time_limit)
+      give_next_key();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(h->idle_time_limit));  // as a host waits
+  };
+  const int shown_before = h->frames_presented;
+  std::string answer;
+  input_from_keyboard(answer);
+  ASSERT_EQ(answer, "a");
+  // No limit before the key; then waits until the echo is due, until it has been shown once;
+  // then no limit again until Enter.
+  ASSERT_GE(idles.size(), 3u);
+  EXPECT_EQ(idles.front().time_limit, Host::no_time_limit);
+  EXPECT_EQ(idles.front().frames_shown, shown_before);
+  for (std::size_t i = 1; i + 1 < idles.size(); ++i) {
+    EXPECT_GE(idles[i].time_limit, 0) << "wait " << i;
+    EXPECT_LE(idles[i].time_limit, 32) << "wait " << i;
+    EXPECT_EQ(idles[i].frames_shown, shown_before) << "wait " << i;
+  }
+  EXPECT_EQ(idles.back().time_limit, Host::no_time_limit);
+  EXPECT_EQ(idles.back().frames_shown, shown_before + 1);
+  EXPECT_TRUE(cell_shows(1, 1, 'a', opaque_white));
 }
 
 }  // namespace

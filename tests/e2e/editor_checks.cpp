@@ -35,6 +35,15 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
+bool wait_for_row_text(const ProgramRun& run, unsigned long window, const std::string& text) {
+  Screenshot last;
+  return run.wait_for_screen(window, [&](const Screenshot& s) {
+    for (int row = 1; row <= 55; ++row)
+      if (shows(s, row, 1, text)) return true;
+    return false;
+  }, last);
+}
+
 bool wait_for_dialogue(const ProgramRun& run, unsigned long window, const std::string& message) {
   Screenshot last;
   return run.wait_for_screen(window, [&](const Screenshot& s) {

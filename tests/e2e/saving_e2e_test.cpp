@@ -1,9 +1,10 @@
 // Saving and loading the tool's files where they are not plain files in a plain folder: a FIFO
 // in the place of the bundle or of the offset file is refused at once; a file-size limit on
 // the program fails the save as a full disk does, with nothing set up for it beforehand, and
-// leaves the old files, replaced or written in place; and a save by an ordinary user writes
-// the files in place wherever a replacement could not keep them, keeping their owner, their
-// other names, their extended attributes and ACLs.
+// leaves the old files, replaced or written in place; a save by an ordinary user writes the
+// files in place wherever a replacement could not keep them, keeping their owner, their other
+// names, their extended attributes and ACLs; and a disk that stops answering during a save
+// keeps no stop and no lost display from ending the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "held_disk.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -85,7 +88,7 @@ class SavingE2E : public ::testing::Test {
     window = run->find_window("Tarnwick");
     ASSERT_NE(window, 0u) << "no window titled Tarnwick";
     run->focus(window);
-    ASSERT_TRUE(wait_for_row_text("Operate on file?: ")) << "no prompt";
+    ASSERT_TRUE(e2e::wait_for_row_text(*run, window, "Operate on file?: ")) << "no prompt";
   }
   void type_answer(const std::string& answer) {
     if (!answer.empty()) run->type(answer);
@@ -94,7 +97,7 @@ class SavingE2E : public ::testing::Test {
   void open_bundle(const std::string& name) {
     type_answer(name);
     ASSERT_TRUE(run->wait_for_size(window, 1280, 900));
-    ASSERT_TRUE(wait_for_row_text("OFFSET:    X    |    Y")) << "no status panel";
+    ASSERT_TRUE(e2e::wait_for_row_text(*run, window, "OFFSET:    X    |    Y")) << "no status panel";
   }
   // Opens the save (F2) or load (F3) dialogue and answers it.
   void answer_dialogue(const std::string& key, const std::string& message, const std::string& answer) {
@@ -123,7 +126,18 @@ class SavingE2E : public ::testing::Test {
     return run->wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
   }
 
-  std::string tiles(const std::string& name) const { return run->folder() + "/tiles/" + name; }
+  // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
+  // bundle waits when this returns.
+  void start_a_held_save(const e2e::HeldDisk& disk) {
+    ASSERT_TRUE(disk.mounted()) << "no file system over the tiles folder";
+    ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
+    disk.hold_writes();
+    ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
+    ASSERT_TRUE(disk.wait_for_held_write()) << "the save was not held";
+  }
+
+  std::string tiles_folder() const { return run->folder() + "/tiles"; }
+  std::string tiles(const std::string& name) const { return tiles_folder() + "/" + name; }
   bool is_fifo(const std::string& name) const {
     struct stat status;
     return lstat(tiles(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
@@ -137,17 +151,6 @@ class SavingE2E : public ::testing::Test {
 
   std::unique_ptr<ProgramRun> run;
   unsigned long window = 0;
-
- private:
-  // Waits for the text from column 1 of some row.
-  bool wait_for_row_text(const std::string& text) {
-    Screenshot last;
-    return run->wait_for_screen(window, [&](const Screenshot& s) {
-      for (int row = 1; row <= 55; ++row)
-        if (shows(s, row, 1, text)) return true;
-      return false;
-    }, last);
-  }
 };
 
 // A bundle that is there but cannot be read is reported once at start-up; the prompt comes
@@ -248,6 +251,48 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SizeLimitedSave, ::testing::ValuesIn(save_ways),
                          [](const auto& info) { return info.param.name; });
+
+// The logic thread, held in the write of the bundle, cannot honour a stop: the program is
+// ended without it once the grace period has passed, whatever the disk does, and the bundle
+// keeps its old text.
+TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", [this] { ASSERT_EQ(kill(run->pid(), SIGTERM), 0); }},
+      {"closing the window", [this] { run->close_window(window); }},
+      {"Alt+F4", [this] { run->xdotool("key alt+F4"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+    const e2e::HeldDisk disk(tiles_folder());
+    ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(c.stop());
+    EXPECT_EQ(run->wait_for_exit(10000), 3);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
+  }
+}
+
+// The X server going away ends the program at once with status 2, though the disk holds the
+// write the logic thread is in.
+TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
+  e2e::SecondXServer display;
+  ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+  const e2e::HeldDisk disk(tiles_folder());
+  ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+  const auto lost = std::chrono::steady_clock::now();
+  display.end_now();
+  EXPECT_EQ(run->wait_for_exit(10000), 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(4));
+  EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
+}
 
 class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterface<SaveCase> {};
 

@@ -281,13 +281,18 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
-// Starts the probe beside kept.txt and has it begin writing that file and get stuck there,
-// in a blocking system call; the window's id goes into window.
-void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
+// Waits until the probe is ready for keys in its focused window, whose id goes into window.
+void wait_for_ready_probe(ProgramRun& run, unsigned long& window) {
   window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "ready"); }));
   run.focus(window);
+}
+
+// Starts the probe beside kept.txt and has it begin writing that file and get stuck there,
+// in a blocking system call; the window's id goes into window.
+void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
+  ASSERT_NO_FATAL_FAILURE(wait_for_ready_probe(run, window));
   run.xdotool("key w");
   ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
   ASSERT_TRUE(run.writes_in("")) << "no file being written";
@@ -335,6 +340,55 @@ TEST(StuckProbe, ALostDisplayEndsWithStatus2AndDropsTheFileBeingWritten) {
   display.end_now();
   EXPECT_EQ(run.wait_for_exit(), 2);
   expect_write_dropped(run);
+}
+
+// A stop signal, whose handler can wake no wait itself, ends each wait of the logic thread at
+// once: the program ends by itself with status 0; a wait left asleep would have the watchdog
+// end it with status 3.
+TEST(WaitingProbe, AStopSignalEndsEveryWaitAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramRun&)> begin_wait;  // returns once the probe waits
+  };
+  const std::vector<Case> cases = {
+      {"the pause",
+       [](ProgramRun& run) {
+         run.xdotool("key Pause");
+         // Paused, the probe reports no mouse event; the window takes the pause key at its next
+         // tick, so a move made before then may still be reported.
+         int x = 30;
+         ASSERT_TRUE(e2e::wait_until([&] {
+           const std::string line = "mouse " + std::to_string(++x) + " 40 0 0 0";
+           run.xdotool("mousemove " + std::to_string(x) + " 40");
+           return !e2e::wait_until([&] { return contains(run.output_lines(), line); }, 300);
+         })) << "the probe did not pause";
+       }},
+      {"a typed answer",
+       [](ProgramRun& run) {
+         run.xdotool("key t");
+         ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "key 116"); }));
+         // The echo of x at the text cursor, in row 1 and column 1, is painted whole and shown
+         // by the automatic display: its first pixel turns black.
+         run.xdotool("key x");
+         Screenshot shot;
+         ASSERT_TRUE(run.wait_for_screen(run.find_window("Tarnwick"),
+                                         [](const Screenshot& s) { return s.width > 0 && s.at(0, 0) == 0; }, shot));
+       }},
+      {"the error box",
+       [](ProgramRun& run) {
+         run.xdotool("key e");
+         ASSERT_NE(run.find_window("Unhandled Error #53"), 0u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(TW_PROBE);
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(wait_for_ready_probe(run, window));
+    ASSERT_NO_FATAL_FAILURE(c.begin_wait(run));
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    EXPECT_EQ(run.wait_for_exit(), 0);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void TestHost::tell_critical(const std::string& t, const std::string& text) {
   boxes.push_back({t, text});
 }
 
-void TestHost::wait_for_input(int /*milliseconds*/) {
+void TestHost::wait_for_input(int milliseconds) {
+  idle_time_limit = milliseconds;
   if (on_idle)
     on_idle();
   else

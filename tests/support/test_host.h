@@ -41,6 +41,7 @@ class TestHost : public Host {
   // Runs when the program waits for input the test has not given; by default the test
   // has nothing more to give, so the program is asked to stop.
   std::function<void()> on_idle;
+  int idle_time_limit = 0;         // the time limit of the wait on_idle runs in (ms)
   bool stopped = false;
   int exit_status = -1;  // the status the program ended with
 };
