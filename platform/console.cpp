@@ -22,7 +22,6 @@ namespace {
 constexpr int cell_width = 8;
 constexpr int cell_height = 16;
 constexpr int zone_width = 14;
-constexpr int tab_width = 8;
 constexpr uint32_t background = 0xFF000000u;
 constexpr uint32_t default_foreground = 0xFFFFFFFFu;
 
@@ -150,8 +149,6 @@ void clear_screen() {
   if (error_pending()) return;
   Image* screen = screen_image();
   if (screen == nullptr) return;
-  // wchar_t is 32 bits here, and the C library's wide fill is its fastest fill of a pattern.
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
   std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(background),
                screen->pixels.size());
   note_screen_changed();
@@ -183,6 +180,11 @@ void locate_cursor(int new_row, int new_column) {
 
 int cursor_row() { return row; }
 int cursor_column() { return column; }
+
+int text_columns() {
+  const Image* screen = screen_image();
+  return screen == nullptr ? 0 : columns_of(*screen);
+}
 
 void set_color(uint32_t colour) {
   if (error_pending()) return;

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string>
 
+// A tab moves to the next of the columns 1 + n x tab_width.
+constexpr int tab_width = 8;
+
+// The number of text columns on the screen (160 on 1280 x 900); 0 without a screen.
+int text_columns();
+
 // The cursor's row and column count from 1; a place outside the text grid is ignored.
 // Without a column the cursor keeps its column. After a character printed in the last column
 // the cursor stands past it (column 161) until the next character wraps or a line end.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int tab_width = 8;
-constexpr int last_column = 160;
 constexpr char key_bell = 7, key_backspace = 8, key_tab = 9, key_enter = 13;
 
 bool ignored_control(char c) { return c == 10 || c == 11 || c == 12 || (c >= 28 && c <= 31); }
@@ -23,7 +21,7 @@ void erase_last_cell() {
   if (column < 1) {
     if (row <= 1) return;
     --row;
-    column = last_column;
+    column = text_columns();
   }
   locate_cursor(row, column);
   print_string(" ", false);

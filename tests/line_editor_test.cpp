@@ -135,14 +135,23 @@ TEST_F(TypedAnswer, EchoesAtTheCursorAndEndsOnTheNextRow) {
   EXPECT_FALSE(stop_requested());
 }
 
+// The row above ends in the screen's last text column, whatever the screen's width.
 TEST_F(TypedAnswer, BackspaceAtTheStartOfARowErasesTheEndOfTheRowAbove) {
-  locate_cursor(7, 160);
-  pending = typed("xy\b\b\r");
-  std::string answer = "old";
-  input_from_keyboard(answer);
-  EXPECT_EQ(answer, "");
-  EXPECT_TRUE(cell_shows(7, 160, ' ', opaque_white));
-  EXPECT_TRUE(cell_shows(8, 1, ' ', opaque_white));
+  for (const int width : {1280, 640}) {
+    SCOPED_TRACE(width);
+    const int last_column = width / 8;
+    set_screen(new_image(width, 900, 32));
+    clear_screen();
+    locate_cursor(7, last_column);
+    pending = typed("xy\b\b\r");
+    next = 0;
+    std::string answer = "old";
+    input_from_keyboard(answer);
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(cell_shows(7, last_column, ' ', opaque_white));
+    EXPECT_TRUE(cell_shows(8, 1, ' ', opaque_white));
+    EXPECT_EQ(cursor_row(), 8);
+  }
 }
 
 TEST_F(TypedAnswer, ReadsKeysThatWaitedBeforeTheCall) {
