@@ -149,6 +149,9 @@ void clear_screen() {
   if (error_pending()) return;
   Image* screen = screen_image();
   if (screen == nullptr) return;
+  // wchar_t is 32 bits here, and the C library's wide fill is its fastest fill of a pattern:
+  // the editing pass took about half as long again with a plain std::fill of the pixels.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
   std::wmemset(reinterpret_cast<wchar_t*>(screen->pixels.data()), static_cast<wchar_t>(background),
                screen->pixels.size());
   note_screen_changed();
