@@ -15,9 +15,6 @@ namespace {
 
 enum OffsetComponent { offset_x = 1, offset_y = 2 };
 
-// A cursor or function key as the key queue delivers it: a zero byte and the key's code.
-std::string extended_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
 const std::string key_escape = "\x1b";
 const std::string key_space = " ";
 const std::string key_left = extended_key(queue_left);

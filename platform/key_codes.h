@@ -1,6 +1,9 @@
 // The codes of the keys the tool reads, declared once: the code after the zero byte that the
-// key queue gives for a cursor or function key, and the codes key_is_down knows held keys by.
+// key queue gives for a cursor or function key, the codes key_is_down knows held keys by, and
+// the text of such a key in the queue.
 #pragma once
+
+#include <string>
 
 // Queue codes of the cursor keys alone and with Alt, and of F2 and F3.
 enum QueueCode : int {
@@ -25,3 +28,6 @@ enum HeldCode : int {
   held_right = queue_right * 256,
   held_down = queue_down * 256,
 };
+
+// A cursor or function key as the key queue gives it: a zero byte, then the key's code.
+inline std::string extended_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }

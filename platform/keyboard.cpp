@@ -18,8 +18,6 @@ std::mutex key_mutex;
 std::deque<std::string> key_queue;
 std::set<int> held_keys;
 
-std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
 // Codes of a special key alone, with Shift, with Ctrl and with Alt; 0 queues nothing.
 struct SpecialCodes {
   Key key;
@@ -54,7 +52,7 @@ int alt_letter_code(char letter) {
 
 std::string character_with_ctrl(char c) {
   if (c == 27 || c == ' ') return std::string(1, c);
-  if (c == '2') return scan(3);
+  if (c == '2') return extended_key(3);
   if (c == '6') return std::string(1, char(30));
   if (c >= 'a' && c <= 'z') return std::string(1, char(c - 'a' + 1));
   if (c >= 'A' && c <= 'Z') return std::string(1, char(c - 'A' + 1));
@@ -72,12 +70,12 @@ std::string character_with_ctrl(char c) {
 }
 
 std::string character_with_alt(char c) {
-  if (c >= '1' && c <= '9') return scan(119 + (c - '0'));
-  if (c == '0') return scan(129);
-  if (c == '-') return scan(130);
-  if (c == '=') return scan(131);
+  if (c >= '1' && c <= '9') return extended_key(119 + (c - '0'));
+  if (c == '0') return extended_key(129);
+  if (c == '-') return extended_key(130);
+  if (c == '=') return extended_key(131);
   const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  if (const int code = alt_letter_code(lower)) return scan(code);
+  if (const int code = alt_letter_code(lower)) return extended_key(code);
   return "";
 }
 
@@ -112,7 +110,7 @@ std::string key_text(Key key, char character, int modifiers, char unshifted) {
   for (const SpecialCodes& s : special_codes) {
     if (s.key != key) continue;
     const int code = alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.alone;
-    return scan(code);
+    return extended_key(code);
   }
   return "";  // every special key has its row above
 }

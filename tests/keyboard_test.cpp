@@ -11,7 +11,6 @@
 
 namespace {
 
-std::string code(int n) { return std::string(1, '\0') + static_cast<char>(n); }
 std::string byte(int n) { return std::string(1, static_cast<char>(n)); }
 const std::string none;
 
@@ -27,17 +26,17 @@ struct KeyRow {
 const std::vector<KeyRow> key_table = {
     {"Esc", Key::character, 27, 27, byte(27), byte(27), byte(27), none},
     {"space", Key::character, ' ', ' ', byte(32), byte(32), byte(32), none},
-    {"left", Key::left, 0, 0, code(75), code(75), code(115), code(155)},
-    {"up", Key::up, 0, 0, code(72), code(72), code(141), code(152)},
-    {"right", Key::right, 0, 0, code(77), code(77), code(116), code(157)},
-    {"down", Key::down, 0, 0, code(80), code(80), code(145), code(160)},
-    {"F2", Key::f2, 0, 0, code(60), code(85), code(95), code(105)},
-    {"F3", Key::f3, 0, 0, code(61), code(86), code(96), code(106)},
-    {"2", Key::character, '2', '@', byte(50), byte(50), code(3), code(121)},
-    {"4", Key::character, '4', '$', byte(52), byte(52), none, code(123)},
-    {"5", Key::character, '5', '%', byte(53), byte(53), none, code(124)},
-    {"6", Key::character, '6', '^', byte(54), byte(54), byte(30), code(125)},
-    {"8", Key::character, '8', '*', byte(56), byte(56), none, code(127)},
+    {"left", Key::left, 0, 0, extended_key(75), extended_key(75), extended_key(115), extended_key(155)},
+    {"up", Key::up, 0, 0, extended_key(72), extended_key(72), extended_key(141), extended_key(152)},
+    {"right", Key::right, 0, 0, extended_key(77), extended_key(77), extended_key(116), extended_key(157)},
+    {"down", Key::down, 0, 0, extended_key(80), extended_key(80), extended_key(145), extended_key(160)},
+    {"F2", Key::f2, 0, 0, extended_key(60), extended_key(85), extended_key(95), extended_key(105)},
+    {"F3", Key::f3, 0, 0, extended_key(61), extended_key(86), extended_key(96), extended_key(106)},
+    {"2", Key::character, '2', '@', byte(50), byte(50), extended_key(3), extended_key(121)},
+    {"4", Key::character, '4', '$', byte(52), byte(52), none, extended_key(123)},
+    {"5", Key::character, '5', '%', byte(53), byte(53), none, extended_key(124)},
+    {"6", Key::character, '6', '^', byte(54), byte(54), byte(30), extended_key(125)},
+    {"8", Key::character, '8', '*', byte(56), byte(56), none, extended_key(127)},
 };
 
 // With Ctrl or Alt held the layout's character is a control code or the plain one; the
@@ -71,7 +70,7 @@ TEST(KeyTable, LettersAndOtherDigitsTypeWhatTheLayoutGives) {
   EXPECT_EQ(key_text(Key::character, 'A', mod_shift, 'a'), "A");
   EXPECT_EQ(key_text(Key::character, '!', mod_shift, '1'), "!");
   EXPECT_EQ(key_text(Key::character, 3, mod_ctrl, 'c'), byte(3));
-  EXPECT_EQ(key_text(Key::character, 'Q', mod_alt | mod_shift, 'q'), code(16));
+  EXPECT_EQ(key_text(Key::character, 'Q', mod_alt | mod_shift, 'q'), extended_key(16));
   EXPECT_EQ(key_text(Key::character, 13, mod_ctrl, 13), byte(10));
   // A host that cannot tell the key from its character still gets Ctrl codes right.
   EXPECT_EQ(key_text(Key::character, 1, mod_ctrl), byte(1));
@@ -89,11 +88,11 @@ TEST(KeyQueue, HoldsFifteenPressesOldestFirstAndDropsTheRest) {
 TEST(KeyQueue, AFreedPlaceTakesTheNextPress) {
   install_test_host();
   for (int i = 0; i < 15; ++i) post_key_press(Key::f2, 0, 0);
-  EXPECT_EQ(inkey_string(), code(60));
+  EXPECT_EQ(inkey_string(), extended_key(60));
   post_key_press(Key::left, 0, mod_alt);
   post_key_press(Key::right, 0, 0);
   for (int i = 0; i < 14; ++i) inkey_string();
-  EXPECT_EQ(inkey_string(), code(155));
+  EXPECT_EQ(inkey_string(), extended_key(155));
   EXPECT_EQ(inkey_string(), "");
 }
 
