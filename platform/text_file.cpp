@@ -1,7 +1,9 @@
 // Text file number 1: its state, and reading. A file read is taken from the system a window
-// at a time and read field by field; writing is file_writing's. Only the logic thread opens,
-// reads, writes and closes it (a forced end from another thread drops a file being written
-// without touching this state), so no lock guards it.
+// at a time and read field by field; writing is file_writing's. An open that was refused has
+// been reported once: until the next open or close the file then reads as empty and takes
+// writes without a word. Only the logic thread opens, reads, writes and closes it (a forced
+// end from another thread drops a file being written without touching this state), so no lock
+// guards it.
 #include "text_file.h"
 
 #include <fcntl.h>
@@ -23,7 +25,7 @@ namespace {
 constexpr char end_of_data_byte = 26;
 constexpr size_t read_window_size = 64 * 1024;
 
-enum class FileState { closed, reading, writing };
+enum class FileState { closed, refused, reading, writing };
 
 // A file being read, taken from the system a window at a time like any buffered reader.
 struct ReadFile {
@@ -140,21 +142,22 @@ void forget_reading() {
   reading.file_done = reading.cut_short = reading.end_met = false;
 }
 
-void open_for_reading(const std::string& path) {
+// False after raising the open's error.
+bool open_for_reading(const std::string& path) {
   const int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     raise_error(open_error(errno, path));
-    return;
+    return false;
   }
   forget_reading();
   reading.fd = fd;
   // A file whose reading the system refuses fails at its open, so it is never read on.
   if (!refill()) {
     forget_reading();
-    return;
+    return false;
   }
-  state = FileState::reading;
   look_ahead();
+  return true;
 }
 
 void close_current(bool keep_written) {
@@ -167,10 +170,12 @@ void close_current(bool keep_written) {
   state = FileState::closed;
 }
 
-// 52 when no file is open, 54 when it is open the other way; true when it is open as wanted.
+// True when the file is open as wanted. Otherwise a refused file raises nothing, as its open
+// was reported; no file open raises 52, and one open the other way 54.
 bool check_mode(FileState wanted) {
   if (state == wanted) return true;
-  raise_error(state == FileState::closed ? error_bad_file_name_or_number : error_bad_file_mode);
+  if (state == FileState::closed) raise_error(error_bad_file_name_or_number);
+  else if (state != FileState::refused) raise_error(error_bad_file_mode);
   return false;
 }
 
@@ -179,13 +184,19 @@ bool check_mode(FileState wanted) {
 void open_file(const std::string& path, FileMode mode) {
   if (error_pending()) return;
   close_current(true);
+  // Until it is open the file counts as refused: the failure of this open, or of the close
+  // before it, has been reported for all that follows.
+  state = FileState::refused;
   if (error_pending()) return;
-  if (mode == FileMode::input) open_for_reading(path);
-  else if (start_writing(path, writing)) state = FileState::writing;
+  if (mode == FileMode::input) {
+    if (open_for_reading(path)) state = FileState::reading;
+  } else if (start_writing(path, writing)) {
+    state = FileState::writing;
+  }
 }
 
 bool file_is_open() {
-  return state != FileState::closed;
+  return state == FileState::reading || state == FileState::writing;
 }
 
 void close_file() {
@@ -199,12 +210,14 @@ void print_to_file(const std::string& text) {
 }
 
 void input_string_from_file(std::string& field) {
-  if (error_pending() || !check_mode(FileState::reading)) return;
-  read_field(field);
+  if (error_pending()) return;
+  if (check_mode(FileState::reading)) read_field(field);
+  else if (state == FileState::refused) field.clear();
 }
 
 int end_of_file() {
-  if (error_pending() || !check_mode(FileState::reading)) return 0;
+  if (error_pending()) return 0;
+  if (!check_mode(FileState::reading)) return state == FileState::refused ? -1 : 0;
   const bool at_end = !more() && (reading.end_met || !reading.cut_short);
   return at_end ? -1 : 0;
 }
