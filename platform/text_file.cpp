@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "errors.h"
@@ -66,32 +68,70 @@ bool refill() {
   return true;
 }
 
-// True while a byte of the readable data is left; the next one is then window[pos].
-bool more() {
-  if (reading.pos < reading.fill) return true;
+// Takes the next window once the one read is used up; false at the end of the readable data.
+bool refill_if_left() {
   if (reading.file_done || reading.cut_short) return false;
   refill();
   return reading.pos < reading.fill;
 }
 
+// True while a byte of the readable data is left; the next one is then window[pos].
+bool more() { return reading.pos < reading.fill || refill_if_left(); }
+
 char next_byte() { return reading.window[reading.pos]; }
 
-// A lambda, not a function, so that the scans inline it.
-constexpr auto ends_field = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
-// Appends the bytes up to (not including) the first byte that stop accepts, or to the end of
-// the data; true when such a byte was found (it is then the next byte).
-template <typename Stop>
-bool take_until(std::string& field, Stop stop) {
+// The place, in memory order, of the first byte of all ones in a word whose eight bytes are
+// each all ones or all zeros, at least one of them all ones.
+int first_marked_byte(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(word) / 8;
+  else return std::countl_zero(word) / 8;
+}
+
+// The first byte of [first, last) that ends an unquoted field, or last. The bytes are looked
+// at sixteen at a time while so many are left: most of the bytes of a line lie in its long
+// last field.
+const char* find_field_end(const char* first, const char* last) {
+  using Block = char __attribute__((vector_size(16)));
+  for (; last - first >= 16; first += 16) {
+    Block block;
+    std::memcpy(&block, first, sizeof block);
+    const Block ends = (block == ',') | (block == '\r') | (block == '\n');
+    uint64_t halves[2];
+    std::memcpy(halves, &ends, sizeof halves);
+    if (halves[0] != 0) return first + first_marked_byte(halves[0]);
+    if (halves[1] != 0) return first + 8 + first_marked_byte(halves[1]);
+  }
+  return std::find_if(first, last, ends_field);
+}
+
+// The first double quote of [first, last), or last.
+const char* find_quote(const char* first, const char* last) {
+  const void* found = std::memchr(first, '"', size_t(last - first));
+  return found != nullptr ? static_cast<const char*>(found) : last;
+}
+
+// Appends the bytes up to (not including) the first byte that find finds in a window, or to
+// the end of the data; true when such a byte was found (it is then the next byte).
+template <const char* (*find)(const char*, const char*)>
+bool take_until(std::string& field) {
   while (more()) {
     const char* first = reading.window.data() + reading.pos;
     const char* last = reading.window.data() + reading.fill;
-    const char* found = std::find_if(first, last, stop);
-    field.append(first, found);
+    const char* found = find(first, last);
+    field.append(first, size_t(found - first));
     reading.pos = size_t(found - reading.window.data());
     if (found != last) return true;
   }
   return false;
+}
+
+// Cuts the blanks and tabs at the end of an unquoted field.
+void cut_trailing_blanks(std::string& field) {
+  size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\t')) --end;
+  if (end < field.size()) field.resize(end);
 }
 
 // The end of the data seen right after a line end or at the open counts for end_of_file.
@@ -124,12 +164,12 @@ void read_field(std::string& field) {
   if (next_byte() == '"') {
     // A quoted field runs to the next quote; what follows it up to the field's end is dropped.
     ++reading.pos;
-    if (take_until(field, [](char c) { return c == '"'; })) ++reading.pos;
+    if (take_until<find_quote>(field)) ++reading.pos;
     std::string dropped;
-    take_until(dropped, ends_field);
+    take_until<find_field_end>(dropped);
   } else {
-    take_until(field, ends_field);
-    field.erase(field.find_last_not_of(" \t") + 1);
+    take_until<find_field_end>(field);
+    cut_trailing_blanks(field);
   }
   consume_field_end();
 }

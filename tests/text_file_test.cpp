@@ -176,6 +176,29 @@ TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
   }
 }
 
+// The reader looks at the bytes of a field sixteen at a time: a field of every length up to
+// three such blocks ends at its comma, CR or LF wherever that falls, also with more of them
+// right behind it.
+TEST_F(TextFileTest, ReadsFieldsOfEveryLengthEndedByEachByte) {
+  for (const char end : {',', '\r', '\n'}) {
+    for (size_t length = 0; length <= 48; ++length) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", ended by byte " + std::to_string(int(end)));
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += char('a' + i % 26);
+      write_whole_file(path("in.txt"), text + end + "x,\r\n" + text + " \t" + end);
+      open_file(path("in.txt"), FileMode::input);
+      for (const std::string& expected : {text, std::string("x"), std::string(""), text}) {
+        std::string field;
+        input_string_from_file(field);
+        EXPECT_EQ(field, expected);
+      }
+      EXPECT_EQ(end_of_file(), -1);
+      EXPECT_EQ(pending_error(), 0);
+      close_file();
+    }
+  }
+}
+
 TEST_F(TextFileTest, ReadsAQuotedFieldLongerThanAWindow) {
   const std::string long_text(200 * 1024, 'q');
   write_whole_file(path("in.txt"), "\"" + long_text + ",\r\n" + long_text + "\" tail,last");
