@@ -160,8 +160,9 @@ int16_t int16_of_string(const std::string& text) {
 }
 
 char* write_integer_text(char* out, long long value) {
+  char* const room_end = out + longest_integer_text;
   if (value >= 0) *out++ = ' ';
-  return std::to_chars(out, out + 19, value).ptr;
+  return std::to_chars(out, room_end, value).ptr;
 }
 
 std::string integer_to_text(long long value) {

@@ -144,6 +144,8 @@ TEST(NumberText, PutsABlankBeforeValuesThatAreNotNegative) {
   EXPECT_EQ(integer_to_text(-5), "-5");
   EXPECT_EQ(integer_to_text(0), " 0");
   EXPECT_EQ(integer_to_text(-32768), "-32768");
+  EXPECT_EQ(integer_to_text(LLONG_MAX), " 9223372036854775807");  // the longest texts
+  EXPECT_EQ(integer_to_text(LLONG_MIN), "-9223372036854775808");
   EXPECT_EQ(double_to_text(5.0), " 5");
   EXPECT_EQ(double_to_text(-5.0), "-5");
   EXPECT_EQ(double_to_text(0.0), " 0");
