@@ -14,6 +14,8 @@
 namespace {
 
 const std::string bundle_marker = "TILEDATA_START";
+// The name of every cell until its own is read.
+const std::string preset_name = "0";
 
 // A column or row count below 1 gives no cells in that direction.
 int16_t grid_count(const std::string& text) {
@@ -54,7 +56,7 @@ void read_tile_grid(Editor& ed) {
   if (!file_is_open()) return;
   STEP(create_grid(ed.grid, ed.tiles_across, ed.tiles_down));
   for_each_cell(ed, [&] {
-    STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, "0"));
+    STEP(set_tile_name(ed.grid, ed.cell_x, ed.cell_y, preset_name));
     STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 1, 0));
     STEP(set_tile_offset(ed.grid, ed.cell_x, ed.cell_y, 2, 0));
   });

@@ -95,17 +95,23 @@ std::string decimal_form(const std::string& text, size_t pos) {
   return form;
 }
 
-// A plain whole number of up to 18 digits after an optional sign, the form of every offset and
-// count, read at once; false for any other text, which takes the general way.
-bool plain_whole_number(const std::string& text, size_t pos, long long& value) {
-  const char* first = text.data() + pos;
-  const char* last = text.data() + text.size();
-  const bool plus = first < last && *first == '+';
-  if (plus) ++first;
-  const char* digits = !plus && first < last && *first == '-' ? first + 1 : first;
-  if (digits == last || !is_digit(*digits) || last - digits > 18) return false;
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last;
+// A plain whole number of up to 18 digits after blanks and tabs and an optional sign, the form
+// of every offset and count, read at once; false for any other text, which takes the general
+// way. 18 digits are exact in 64 bits.
+bool plain_whole_number(const std::string& text, long long& value) {
+  const char* digit = text.data();
+  const char* last = digit + text.size();
+  while (digit < last && is_blank(*digit)) ++digit;
+  const bool negative = digit < last && *digit == '-';
+  if (digit < last && (*digit == '+' || *digit == '-')) ++digit;
+  if (digit == last || last - digit > 18) return false;
+  long long magnitude = 0;
+  for (; digit < last; ++digit) {
+    if (!is_digit(*digit)) return false;
+    magnitude = magnitude * 10 + (*digit - '0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 }  // namespace
@@ -129,7 +135,7 @@ long double val_of_string(const std::string& text) {
     return base == 0 ? 0 : value_in_base(text, pos + 2, base);
   }
   long long whole = 0;
-  if (plain_whole_number(text, pos, whole)) return static_cast<long double>(whole);
+  if (plain_whole_number(text, whole)) return static_cast<long double>(whole);
   const std::string form = decimal_form(text, pos);
   if (form.empty()) return 0;
   // A whole number of up to 18 digits is exact in 64 bits.
@@ -143,23 +149,25 @@ long double val_of_string(const std::string& text) {
 }
 
 int16_t int16_of_string(const std::string& text) {
+  // A plain whole number of at most 2^24 is exact in single precision and needs no rounding.
+  constexpr long long exact_in_single = 1 << 24;
+  long long whole = 0;
+  if (plain_whole_number(text, whole) && whole >= -exact_in_single && whole <= exact_in_single)
+    return wrap16(whole);
   const float value = static_cast<float>(val_of_string(text));
   if (!(std::fabs(value) < 2147483648.0f)) return 0;
   return wrap16(round_half_even(value));
 }
 
-void append_integer_text(std::string& text, long long value) {
-  char digits[24];
-  char* first = digits;
-  if (value >= 0) *first = ' ';
-  const auto result = std::to_chars(value >= 0 ? first + 1 : first, digits + sizeof digits, value);
-  text.append(digits, result.ptr);
+char* write_integer_text(char* out, long long value) {
+  char* const room_end = out + longest_integer_text;
+  if (value >= 0) *out++ = ' ';
+  return std::to_chars(out, room_end, value).ptr;
 }
 
 std::string integer_to_text(long long value) {
-  std::string text;
-  append_integer_text(text, value);
-  return text;
+  char text[longest_integer_text];
+  return std::string(text, write_integer_text(text, value));
 }
 
 std::string double_to_text(double value) {

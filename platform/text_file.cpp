@@ -1,7 +1,9 @@
 // Text file number 1: its state, and reading. A file read is taken from the system a window
-// at a time and read field by field; writing is file_writing's. Only the logic thread opens,
-// reads, writes and closes it (a forced end from another thread drops a file being written
-// without touching this state), so no lock guards it.
+// at a time and read field by field; writing is file_writing's. An open that was refused has
+// been reported once: until the next open or close the file then reads as empty and takes
+// writes without a word. Only the logic thread opens, reads, writes and closes it (a forced
+// end from another thread drops a file being written without touching this state), so no lock
+// guards it.
 #include "text_file.h"
 
 #include <fcntl.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "errors.h"
@@ -23,7 +27,7 @@ namespace {
 constexpr char end_of_data_byte = 26;
 constexpr size_t read_window_size = 64 * 1024;
 
-enum class FileState { closed, reading, writing };
+enum class FileState { closed, refused, reading, writing };
 
 // A file being read, taken from the system a window at a time like any buffered reader.
 struct ReadFile {
@@ -64,32 +68,70 @@ bool refill() {
   return true;
 }
 
-// True while a byte of the readable data is left; the next one is then window[pos].
-bool more() {
-  if (reading.pos < reading.fill) return true;
+// Takes the next window once the one read is used up; false at the end of the readable data.
+bool refill_if_left() {
   if (reading.file_done || reading.cut_short) return false;
   refill();
   return reading.pos < reading.fill;
 }
 
+// True while a byte of the readable data is left; the next one is then window[pos].
+bool more() { return reading.pos < reading.fill || refill_if_left(); }
+
 char next_byte() { return reading.window[reading.pos]; }
 
-// A lambda, not a function, so that the scans inline it.
-constexpr auto ends_field = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
-// Appends the bytes up to (not including) the first byte that stop accepts, or to the end of
-// the data; true when such a byte was found (it is then the next byte).
-template <typename Stop>
-bool take_until(std::string& field, Stop stop) {
+// The place, in memory order, of the first byte of all ones in a word whose eight bytes are
+// each all ones or all zeros, at least one of them all ones.
+int first_marked_byte(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(word) / 8;
+  else return std::countl_zero(word) / 8;
+}
+
+// The first byte of [first, last) that ends an unquoted field, or last. The bytes are looked
+// at sixteen at a time while so many are left: most of the bytes of a line lie in its long
+// last field.
+const char* find_field_end(const char* first, const char* last) {
+  using Block = char __attribute__((vector_size(16)));
+  for (; last - first >= 16; first += 16) {
+    Block block;
+    std::memcpy(&block, first, sizeof block);
+    const Block ends = (block == ',') | (block == '\r') | (block == '\n');
+    uint64_t halves[2];
+    std::memcpy(halves, &ends, sizeof halves);
+    if (halves[0] != 0) return first + first_marked_byte(halves[0]);
+    if (halves[1] != 0) return first + 8 + first_marked_byte(halves[1]);
+  }
+  return std::find_if(first, last, ends_field);
+}
+
+// The first double quote of [first, last), or last.
+const char* find_quote(const char* first, const char* last) {
+  const void* found = std::memchr(first, '"', size_t(last - first));
+  return found != nullptr ? static_cast<const char*>(found) : last;
+}
+
+// Appends the bytes up to (not including) the first byte that find finds in a window, or to
+// the end of the data; true when such a byte was found (it is then the next byte).
+template <const char* (*find)(const char*, const char*)>
+bool take_until(std::string& field) {
   while (more()) {
     const char* first = reading.window.data() + reading.pos;
     const char* last = reading.window.data() + reading.fill;
-    const char* found = std::find_if(first, last, stop);
-    field.append(first, found);
+    const char* found = find(first, last);
+    field.append(first, size_t(found - first));
     reading.pos = size_t(found - reading.window.data());
     if (found != last) return true;
   }
   return false;
+}
+
+// Cuts the blanks and tabs at the end of an unquoted field.
+void cut_trailing_blanks(std::string& field) {
+  size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\t')) --end;
+  if (end < field.size()) field.resize(end);
 }
 
 // The end of the data seen right after a line end or at the open counts for end_of_file.
@@ -122,12 +164,12 @@ void read_field(std::string& field) {
   if (next_byte() == '"') {
     // A quoted field runs to the next quote; what follows it up to the field's end is dropped.
     ++reading.pos;
-    if (take_until(field, [](char c) { return c == '"'; })) ++reading.pos;
+    if (take_until<find_quote>(field)) ++reading.pos;
     std::string dropped;
-    take_until(dropped, ends_field);
+    take_until<find_field_end>(dropped);
   } else {
-    take_until(field, ends_field);
-    field.erase(field.find_last_not_of(" \t") + 1);
+    take_until<find_field_end>(field);
+    cut_trailing_blanks(field);
   }
   consume_field_end();
 }
@@ -140,21 +182,22 @@ void forget_reading() {
   reading.file_done = reading.cut_short = reading.end_met = false;
 }
 
-void open_for_reading(const std::string& path) {
+// False after raising the open's error.
+bool open_for_reading(const std::string& path) {
   const int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     raise_error(open_error(errno, path));
-    return;
+    return false;
   }
   forget_reading();
   reading.fd = fd;
   // A file whose reading the system refuses fails at its open, so it is never read on.
   if (!refill()) {
     forget_reading();
-    return;
+    return false;
   }
-  state = FileState::reading;
   look_ahead();
+  return true;
 }
 
 void close_current(bool keep_written) {
@@ -167,10 +210,12 @@ void close_current(bool keep_written) {
   state = FileState::closed;
 }
 
-// 52 when no file is open, 54 when it is open the other way; true when it is open as wanted.
+// True when the file is open as wanted. Otherwise a refused file raises nothing, as its open
+// was reported; no file open raises 52, and one open the other way 54.
 bool check_mode(FileState wanted) {
   if (state == wanted) return true;
-  raise_error(state == FileState::closed ? error_bad_file_name_or_number : error_bad_file_mode);
+  if (state == FileState::closed) raise_error(error_bad_file_name_or_number);
+  else if (state != FileState::refused) raise_error(error_bad_file_mode);
   return false;
 }
 
@@ -179,13 +224,19 @@ bool check_mode(FileState wanted) {
 void open_file(const std::string& path, FileMode mode) {
   if (error_pending()) return;
   close_current(true);
+  // Until it is open the file counts as refused: the failure of this open, or of the close
+  // before it, has been reported for all that follows.
+  state = FileState::refused;
   if (error_pending()) return;
-  if (mode == FileMode::input) open_for_reading(path);
-  else if (start_writing(path, writing)) state = FileState::writing;
+  if (mode == FileMode::input) {
+    if (open_for_reading(path)) state = FileState::reading;
+  } else if (start_writing(path, writing)) {
+    state = FileState::writing;
+  }
 }
 
 bool file_is_open() {
-  return state != FileState::closed;
+  return state == FileState::reading || state == FileState::writing;
 }
 
 void close_file() {
@@ -199,12 +250,14 @@ void print_to_file(const std::string& text) {
 }
 
 void input_string_from_file(std::string& field) {
-  if (error_pending() || !check_mode(FileState::reading)) return;
-  read_field(field);
+  if (error_pending()) return;
+  if (check_mode(FileState::reading)) read_field(field);
+  else if (state == FileState::refused) field.clear();
 }
 
 int end_of_file() {
-  if (error_pending() || !check_mode(FileState::reading)) return 0;
+  if (error_pending()) return 0;
+  if (!check_mode(FileState::reading)) return state == FileState::refused ? -1 : 0;
   const bool at_end = !more() && (reading.end_met || !reading.cut_short);
   return at_end ? -1 : 0;
 }

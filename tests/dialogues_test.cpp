@@ -3,6 +3,7 @@
 // failures of writing and reading as the reports and the files on disk show them.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -194,9 +195,8 @@ TEST_F(DialogueTest, ANameInASubFolderWritesThereWhenItExists) {
 
   type("missing/cave\r");
   save_bundle(ed);
-  // The bundle: its open, then the marker, header and two row lines; the offset file: its
-  // open, then one line per cell.
-  const std::vector<int> expected = {76, 52, 52, 52, 52, 76, 52, 52, 52, 52, 52, 52};
+  // The open of each file, and nothing for their lines.
+  const std::vector<int> expected = {76, 76};
   EXPECT_EQ(host->error_numbers(), expected);
   EXPECT_EQ(ed.bundle_name, "missing/cave");
   EXPECT_EQ(ed.banner_saved_timer, 1);
@@ -206,7 +206,7 @@ TEST_F(DialogueTest, AMissingTilesFolderReportsBothFilesAndSavesNothing) {
   std::filesystem::remove_all("tiles");
   type("\r");
   save_bundle(ed);
-  const std::vector<int> expected = {76, 52, 52, 52, 52, 76, 52, 52, 52, 52, 52, 52};
+  const std::vector<int> expected = {76, 76};
   EXPECT_EQ(host->error_numbers(), expected);
   EXPECT_FALSE(std::filesystem::exists("tiles"));
 }
@@ -217,7 +217,7 @@ TEST_F(DialogueTest, AnUnwritableBundleBesideAWritableOffsetFileSavesTheOffsets)
   std::filesystem::create_directory("tiles/cave.zelk");
   type("\r");
   save_bundle(ed);
-  const std::vector<int> expected = {70, 52, 52, 52, 52};
+  const std::vector<int> expected = {70};
   EXPECT_EQ(host->error_numbers(), expected);
   EXPECT_TRUE(std::filesystem::is_directory("tiles/cave.zelk"));
   EXPECT_EQ(read_whole_file("tiles/cave.ofst"), edited_offsets());
@@ -362,6 +362,23 @@ TEST_F(DialogueTest, ABundleThatCannotBeOpenedKeepsTheEditorAsItWas) {
   EXPECT_EQ(ed.selected_x, 3);
   EXPECT_EQ(ed.selected_y, 2);
   EXPECT_EQ(ed.banner_config_load_timer, 1);
+}
+
+// An offset file that cannot be read (a FIFO of its name) is reported once by its open; the
+// grid read from the bundle then has every offset 0, and the FIFO stays.
+TEST_F(DialogueTest, AnOffsetFileThatCannotBeReadIsReportedOnceAndGivesZeroOffsets) {
+  std::filesystem::remove("tiles/cave.ofst");
+  ASSERT_EQ(mkfifo("tiles/cave.ofst", 0666), 0);
+  type("\r");
+  load_bundle(ed);
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{68});
+  EXPECT_EQ(names(), cave_names);
+  EXPECT_EQ(offsets(1), std::vector<int16_t>(6, 0));
+  EXPECT_EQ(offsets(2), std::vector<int16_t>(6, 0));
+  EXPECT_EQ(ed.banner_config_load_timer, 1);
+  struct stat status;
+  ASSERT_EQ(lstat("tiles/cave.ofst", &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(DialogueTest, ALoadWhileTheWordPlaysStartsItAgain) {

@@ -25,7 +25,11 @@ const std::vector<NumberCase> number_cases = {
     {"-1.5", -1.5L, -2, 0},
     {"2.5000001", 2.5000001L, 2, 0},
     {"3.4999999", 3.4999999L, 4, 0},
+    {"16777215", 16777215.0L, -1, 0},
+    {"16777216", 16777216.0L, 0, 0},
     {"16777217", 16777217.0L, 0, 0},
+    {"16777219", 16777219.0L, 4, 0},
+    {"-16777217", -16777217.0L, 0, 0},
     // Reading stops where the decimal form stops.
     {"7abc", 7, 7, 0},
     {"abc", 0, 0, 0},
@@ -37,6 +41,7 @@ const std::vector<NumberCase> number_cases = {
     {".", 0, 0, 0},
     {"E5", 0, 0, 0},
     {"+5", 5, 5, 0},
+    {" -49", -49, -49, 0},
     {"+-5", 0, 0, 0},
     {"-+5", 0, 0, 0},
     {"-0012", -12, -12, 0},
@@ -139,6 +144,8 @@ TEST(NumberText, PutsABlankBeforeValuesThatAreNotNegative) {
   EXPECT_EQ(integer_to_text(-5), "-5");
   EXPECT_EQ(integer_to_text(0), " 0");
   EXPECT_EQ(integer_to_text(-32768), "-32768");
+  EXPECT_EQ(integer_to_text(LLONG_MAX), " 9223372036854775807");  // the longest texts
+  EXPECT_EQ(integer_to_text(LLONG_MIN), "-9223372036854775808");
   EXPECT_EQ(double_to_text(5.0), " 5");
   EXPECT_EQ(double_to_text(-5.0), "-5");
   EXPECT_EQ(double_to_text(0.0), " 0");

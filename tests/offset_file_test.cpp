@@ -9,6 +9,7 @@
 
 #include "file_fixture.h"
 #include "routines.h"
+#include "text_file.h"
 #include "tile_grid.h"
 
 namespace {
@@ -147,11 +148,12 @@ TEST_F(OffsetFileTest, NumbersOutOfRangeWrapAndOtherTextsGiveZero) {
   EXPECT_TRUE(host->boxes.empty());
 }
 
-TEST_F(OffsetFileTest, AMissingTilesFolderReportsTheOpenAndEveryLine) {
+// A refused open is reported once: the lines after it are not written and raise nothing.
+TEST_F(OffsetFileTest, AMissingTilesFolderIsReportedOnceByTheOpen) {
   std::filesystem::remove("tiles");
   make_grid(3, 1);
   save_offsets(ed);
-  EXPECT_EQ(host->error_numbers(), (std::vector<int>{76, 52, 52, 52}));
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{76});
   EXPECT_FALSE(std::filesystem::exists("tiles"));
 }
 
@@ -159,20 +161,22 @@ TEST_F(OffsetFileTest, AFolderOfTheFilesNameIsRefusedAndKept) {
   std::filesystem::create_directory("tiles/cave.ofst");
   make_grid(2, 1);
   save_offsets(ed);
-  EXPECT_EQ(host->error_numbers(), (std::vector<int>{70, 52, 52}));
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{70});
   EXPECT_TRUE(std::filesystem::is_directory("tiles/cave.ofst"));
 }
 
-TEST_F(OffsetFileTest, ARefusedReadGivesZeroOffsetsWithThreeReportsPerCell) {
+// The fields of a file whose open was refused read as empty without a report: every cell
+// gets 0 and 0.
+TEST_F(OffsetFileTest, ARefusedReadIsReportedOnceAndGivesZeroOffsets) {
   std::filesystem::create_directory("tiles/cave.ofst");
   make_grid(2, 1);
   set_cell(1, 1, "a", 5, 5);
+  set_cell(2, 1, "b", -3, 7);
   load_offsets(ed);
-  const std::vector<int> errors = host->error_numbers();
-  ASSERT_EQ(errors.size(), 7u);
-  EXPECT_NE(errors[0], 52);
-  EXPECT_EQ(std::vector<int>(errors.begin() + 1, errors.end()), std::vector<int>(6, 52));
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{70});
   EXPECT_EQ(offsets(1), (std::vector<int16_t>{0, 0}));
+  EXPECT_EQ(offsets(2), (std::vector<int16_t>{0, 0}));
+  EXPECT_FALSE(file_is_open());
 }
 
 TEST_F(OffsetFileTest, NoAtAReportEndsTheProgram) {

@@ -116,6 +116,17 @@ TEST_F(StartUpTest, AnExistingOffsetFileIsNeitherReadNorChanged) {
   EXPECT_EQ(read_whole_file("tiles/cave.ofst"), offsets);
 }
 
+// A missing offset file that cannot be written (a folder of its name) is reported once, by
+// its open, and the editing loop starts.
+TEST_F(StartUpTest, AnOffsetFileThatCannotBeWrittenIsReportedOnce) {
+  std::filesystem::create_directory("tiles/cave.ofst");
+  type_answers({"cave"});
+  EXPECT_TRUE(start());
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{70});
+  EXPECT_TRUE(std::filesystem::is_directory("tiles/cave.ofst"));
+  EXPECT_EQ(first_frame.width, 1280);  // the editing loop ran
+}
+
 TEST_F(StartUpTest, AStopAtThePromptReadsAndWritesNothing) {
   type_answers({"nope"});  // then the window is closed while the answer is awaited
   EXPECT_TRUE(start());

@@ -171,6 +171,29 @@ TEST_F(TextFileTest, ReadsFieldsAcrossTheEdgeOfAWindow) {
   }
 }
 
+// The reader looks at the bytes of a field sixteen at a time: a field of every length up to
+// three such blocks ends at its comma, CR or LF wherever that falls, also with more of them
+// right behind it.
+TEST_F(TextFileTest, ReadsFieldsOfEveryLengthEndedByEachByte) {
+  for (const char end : {',', '\r', '\n'}) {
+    for (size_t length = 0; length <= 48; ++length) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", ended by byte " + std::to_string(int(end)));
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += char('a' + i % 26);
+      write_whole_file(path("in.txt"), text + end + "x,\r\n" + text + " \t" + end);
+      open_file(path("in.txt"), FileMode::input);
+      for (const std::string& expected : {text, std::string("x"), std::string(""), text}) {
+        std::string field;
+        input_string_from_file(field);
+        EXPECT_EQ(field, expected);
+      }
+      EXPECT_EQ(end_of_file(), -1);
+      EXPECT_EQ(pending_error(), 0);
+      close_file();
+    }
+  }
+}
+
 TEST_F(TextFileTest, ReadsAQuotedFieldLongerThanAWindow) {
   const std::string long_text(200 * 1024, 'q');
   write_whole_file(path("in.txt"), "\"" + long_text + ",\r\n" + long_text + "\" tail,last");
@@ -216,6 +239,50 @@ TEST_F(TextFileTest, ReadsAndTestsOnlyAFileOpenForReading) {
   input_string_from_file(field);
   EXPECT_EQ(field, "a");
   EXPECT_EQ(read_whole_file(path("in.txt")), "a,b");
+}
+
+// A refused open is its one report: until the close, reads give the empty text at the end of
+// the data, writes go nowhere, and none of them raises anything; after the close a read is on
+// no open file again, and the next open goes on as ever.
+TEST_F(TextFileTest, ARefusedOpenIsReportedOnceUntilTheClose) {
+  fs::create_directory(path("d.zelk"));
+  write_whole_file(path("in.txt"), "a,b");
+  struct Case {
+    std::string file;
+    FileMode mode;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"tiles/x.zelk", FileMode::input, 76}, {"tiles/x.zelk", FileMode::output, 76},
+      {"d.zelk", FileMode::input, 70},       {"d.zelk", FileMode::output, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    STEP(open_file(path(c.file), c.mode));
+    EXPECT_FALSE(file_is_open());
+    std::string field = "old";
+    int reads = 0;
+    // A loop that reads until the end of the data ends at once.
+    while (end_of_file() == 0 && reads < 3) STEP(input_string_from_file(field); ++reads);
+    EXPECT_EQ(reads, 0);
+    STEP(input_string_from_file(field));
+    EXPECT_EQ(field, "");
+    STEP(print_to_file("line"));
+    STEP(close_file());
+    EXPECT_EQ(host_->error_numbers(), std::vector<int>{c.error});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"d.zelk", "in.txt"}));
+
+    host_->boxes.clear();
+    field = "kept";
+    STEP(input_string_from_file(field));
+    EXPECT_EQ(field, "kept");
+    STEP(open_file(path("in.txt"), FileMode::input));
+    STEP(input_string_from_file(field));
+    STEP(close_file());
+    EXPECT_EQ(field, "a");
+    EXPECT_EQ(host_->error_numbers(), std::vector<int>{52});
+    host_->boxes.clear();
+  }
 }
 
 TEST_F(TextFileTest, ClosingNothingIsNoError) {

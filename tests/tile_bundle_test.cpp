@@ -271,8 +271,8 @@ TEST_F(TileBundleTest, ABundleThatCannotBeWrittenLeavesTheDiskAsItWas) {
   make_grid(2, 3, "t");
   std::filesystem::remove("tiles");
   write_bundle(ed);
-  // The open's error, then one report for the marker, the header and each row line.
-  EXPECT_EQ(host->error_numbers(), (std::vector<int>{76, 52, 52, 52, 52, 52}));
+  // The open's error alone: the marker, the header and the row lines are not written.
+  EXPECT_EQ(host->error_numbers(), std::vector<int>{76});
   EXPECT_FALSE(std::filesystem::exists("tiles"));
   EXPECT_FALSE(file_is_open());
 }

@@ -196,16 +196,17 @@ TEST_F(SavingE2E, AFifoNamedAtTheLoadIsRefusedAtOnceAndTheProgramGoesOn) {
   close_and_expect_end();
 }
 
-// The bundle is saved; its offset file, a FIFO, is refused and each of its two lines reports
-// that no file is open.
+// The bundle is saved; its offset file, a FIFO, is refused by its open's one report, and the
+// editing loop goes on.
 TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
   ASSERT_NO_FATAL_FAILURE(start(cave_files(false)));
   ASSERT_EQ(mkfifo(tiles("cave.ofst").c_str(), 0666), 0);
   ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
   ASSERT_NO_FATAL_FAILURE(answer_box(68));
-  ASSERT_NO_FATAL_FAILURE(answer_box(52));
-  ASSERT_NO_FATAL_FAILURE(answer_box(52));
+  EXPECT_TRUE(e2e::no_error_box());
+  run->xdotool("key 6");
+  ASSERT_TRUE(wait_for_text(2, 11, " 1 ")) << "the X offset did not change";
   EXPECT_EQ(read_whole_file(tiles("cave.zelk")), saved_bundle);
   EXPECT_TRUE(is_fifo("cave.ofst"));
   close_and_expect_end();
