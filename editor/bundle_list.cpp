@@ -2,6 +2,7 @@
 // printed in print zones under the heading "FILES", before each prompt for a bundle name.
 #include <string>
 
+#include "bundle_paths.h"
 #include "console.h"
 #include "draw.h"
 #include "folder_listing.h"
@@ -24,7 +25,7 @@ void list_bundle_files(Editor& ed) {
   // Both lists start empty, so nothing of an earlier listing remains.
   STEP(ed.folder_list.assign(1, std::string()));
   STEP(ed.file_list.assign(1, std::string()));
-  STEP(list_folder(current_folder() + "/" + "tiles", ed.folder_list, ed.file_list));
+  STEP(list_folder(current_folder() + "/" + tiles_folder, ed.folder_list, ed.file_list));
   STEP(print_line("FILES"));
   STEP(print_line(""));
   STEP(print_line(""));

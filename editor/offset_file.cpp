@@ -59,8 +59,6 @@ const std::string& offset_line(const Editor& ed, int x, int y) {
 
 }  // namespace
 
-std::string offset_file_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".ofst"; }
-
 void save_offsets(Editor& ed) {
   STEP(open_file(offset_file_path(ed), FileMode::output));
   for_each_cell(ed, [&] { STEP(print_to_file(offset_line(ed, ed.cell_x, ed.cell_y))); });

@@ -2,6 +2,7 @@
 // copied for display, and the screen rectangle it is drawn into under the alignment mode.
 #include <string>
 
+#include "bundle_paths.h"
 #include "image.h"
 #include "routines.h"
 #include "step_scheduler.h"
@@ -36,7 +37,7 @@ void load_selected_tile(Editor& ed) {
   STEP(current_tile_name = tile_name(ed.grid, ed.selected_x, ed.selected_y));
   // Only one tile picture is held: the previous one goes before the next is loaded.
   STEP(if (ed.tile_image != -1) free_image(ed.tile_image));
-  STEP(ed.tile_image = load_image_file("tiles/" + current_tile_name + ".png"));
+  STEP(ed.tile_image = load_image_file(tile_picture_path(current_tile_name)));
   STEP(ed.zoomed_width = 2 * image_width(ed.tile_image));
   STEP(ed.zoomed_height = 2 * image_height(ed.tile_image));
   STEP(ed.shown_offset_x = tile_offset(ed.grid, ed.selected_x, ed.selected_y, 1));

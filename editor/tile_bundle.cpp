@@ -25,8 +25,6 @@ int16_t grid_count(const std::string& text) {
 
 }  // namespace
 
-std::string bundle_path(const Editor& ed) { return "tiles/" + ed.bundle_name + ".zelk"; }
-
 void read_bundle_header(Editor& ed) {
   STEP(open_file(bundle_path(ed), FileMode::input));
   // A bundle that could not be opened is not searched: its open was reported once, and the
@@ -80,7 +78,10 @@ void write_bundle(Editor& ed) {
     for (int32_t x = 1; x <= columns; ++x) {
       ed.cell_x = static_cast<int16_t>(x);
       STEP(ed.cell_name = tile_name(ed.grid, ed.cell_x, ed.cell_y));
-      STEP(if (ed.cell_x > 1) ed.work_text += ','; ed.work_text += ed.cell_name);
+      STEP({
+        if (ed.cell_x > 1) ed.work_text += ',';
+        ed.work_text += ed.cell_name;
+      });
     }
     STEP(print_to_file(ed.work_text));
   }
