@@ -23,10 +23,9 @@ namespace {
 char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 // The line of one cell: the offsets, then the definition with both offsets negated in 16 bits
-// (so -32768 stays -32768). Built in one text whose memory serves every line: it is given
-// room for the longest number texts first and cut to what was written.
-const std::string& offset_line(const Editor& ed, int x, int y) {
-  static std::string line;
+// (so -32768 stays -32768). Built into line, whose memory serves every line of a save: it is
+// given room for the longest number texts first and cut to what was written.
+const std::string& offset_line(const Editor& ed, int x, int y, std::string& line) {
   constexpr std::string_view definition = ",tilefromtexture ";
   constexpr std::string_view path = " { file \"/tiles/";
   constexpr std::string_view x_word = ".png\" xoffset";
@@ -60,8 +59,9 @@ const std::string& offset_line(const Editor& ed, int x, int y) {
 }  // namespace
 
 void save_offsets(Editor& ed) {
+  std::string line;
   STEP(open_file(offset_file_path(ed), FileMode::output));
-  for_each_cell(ed, [&] { STEP(print_to_file(offset_line(ed, ed.cell_x, ed.cell_y))); });
+  for_each_cell(ed, [&] { STEP(print_to_file(offset_line(ed, ed.cell_x, ed.cell_y, line))); });
   STEP(close_file());
 }
 

@@ -26,9 +26,10 @@ struct Axis {
   long long step_of(long long p) const { return first <= last ? p - first : first - p; }
 };
 
-// Tables grow to the widest span met and are then reused, so a pass allocates nothing.
-thread_local std::vector<int> column_sources;
-thread_local std::vector<int> row_sources;
+// Tables grow to the widest span met and are then reused, so a pass allocates nothing. Only the
+// logic thread draws.
+std::vector<int> column_sources;
+std::vector<int> row_sources;
 
 // A position this far past the first corner is reached by one multiplication rather than by
 // adding the step pixel by pixel, so that a rectangle reaching far off the screen costs no more
