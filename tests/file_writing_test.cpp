@@ -29,6 +29,16 @@
 #include "file_writing.h"
 #include "save_cases.h"
 
+// Every file that fsync brought to disk, by its inode, in the order of the calls: the link
+// passes each fsync of the file layer through here.
+std::vector<ino_t> synced_files;
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
+  return __real_fsync(fd);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,6 +163,35 @@ TEST_F(FileWritingTest, ASaveInPlaceGivesTheFileItsNewTextOnlyAtTheClose) {
       EXPECT_TRUE(read_whole_file(name) == text_of(lines))
           << name << ": " << fs::file_size(name) << " bytes";
     EXPECT_EQ(names_in("tiles"), (std::vector<std::string>{"b.zelk", "second"}));
+    fs::remove("tiles/second");
+  }
+}
+
+// A save is on disk when its close returns: the file with its new text, and after a
+// replacement the folder whose name for it changed, in that order.
+TEST_F(FileWritingTest, ASaveBringsTheFileAndThenItsFolderToDisk) {
+  struct Way {
+    std::string name;
+    std::function<void()> prepare;
+    bool replaced;
+  };
+  const std::vector<Way> ways = {
+      {"a new file", [] {}, true},
+      {"an existing file replaced", [] { write_whole_file(bundle, "old\r\n"); }, true},
+      {"a file written in place", [] {
+         write_whole_file(bundle, "old\r\n");
+         fs::create_hard_link(bundle, "tiles/second");
+       }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.prepare();
+    synced_files.clear();
+    ASSERT_EQ(save(bundle, lines_of('n', 3)), 0);
+    std::vector<ino_t> expected = {inode_of(bundle)};
+    if (way.replaced) expected.push_back(inode_of("tiles"));
+    EXPECT_EQ(synced_files, expected);
+    fs::remove(bundle);
     fs::remove("tiles/second");
   }
 }
