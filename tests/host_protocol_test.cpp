@@ -34,14 +34,15 @@ class StandInWindow {
   int frames_seen() const { return frames_seen_; }
   bool frames_in_order() const { return in_order_; }
   int boxes_answered() const { return boxes_answered_; }
-  std::string last_title() const { return last_title_; }
+  // The number of the last title "pass N" taken, 0 before any.
+  int last_title_number() const { return last_title_number_; }
   int bells() const { return bells_; }
 
  private:
   void run() {
     while (!done_) {
       const WindowUpdate update = host_.take_update(shown_);
-      if (update.title_changed) last_title_ = update.title;
+      if (update.title_changed) last_title_number_ = std::stoi(update.title.substr(update.title.find(' ') + 1));
       bells_ += update.bell;
       if (update.new_frame) check_frame(update);
       if (const unsigned serial = host_.waiting_box()) {
@@ -67,10 +68,9 @@ class StandInWindow {
   GlutHost& host_;
   std::vector<uint32_t> shown_;
   std::atomic<bool> done_{false};
-  std::atomic<int> frames_seen_{0}, boxes_answered_{0}, bells_{0};
+  std::atomic<int> frames_seen_{0}, boxes_answered_{0}, bells_{0}, last_title_number_{0};
   std::atomic<bool> in_order_{true};
   uint32_t last_value_ = 0;
-  std::string last_title_;
   std::thread thread_;
 };
 
@@ -96,6 +96,11 @@ TEST(HostProtocol, FramesTitlesBellsAndBoxesCrossBetweenTheThreads) {
       host.wait_for_input(1);
     }
     while (window.frames_seen() == 0) std::this_thread::yield();
+    // Titles set faster than the window takes them come as the newest; the last one arrives.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window.last_title_number() != frame_count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    EXPECT_EQ(window.last_title_number(), frame_count);
     EXPECT_TRUE(window.frames_in_order());
     EXPECT_EQ(window.boxes_answered(), boxes);
     EXPECT_GE(window.bells(), 1);
