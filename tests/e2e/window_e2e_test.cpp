@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -304,31 +305,37 @@ void expect_write_dropped(const ProgramRun& run) {
   EXPECT_EQ(names_in(run.folder()), (std::vector<std::string>{"kept.txt", "tiles", "tw_probe"}));
 }
 
+// One way to stop the program. Each is a test of its own, so the runs wait out the grace period
+// side by side.
+struct StopWay {
+  const char* name;
+  std::function<void(ProgramRun&, unsigned long window)> stop;
+  friend void PrintTo(const StopWay& w, std::ostream* out) { *out << w.name; }
+};
+
+class StuckProbeStop : public ::testing::TestWithParam<StopWay> {};
+
 // A logic thread stuck in a blocking system call in the middle of writing a file cannot
 // honour a stop: the watchdog ends the program about two seconds after the request, with
 // status 3, and the file being written is dropped.
-TEST(StuckProbe, EveryStopEndsAStuckLogicThreadAndDropsItsFile) {
-  struct Case {
-    const char* name;
-    std::function<void(ProgramRun&, unsigned long window)> stop;
-  };
-  const std::vector<Case> cases = {
-      {"closed window", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
-      {"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
-      {"break key", [](ProgramRun& run, unsigned long) { run.xdotool("key ctrl+Pause"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramRun run(TW_PROBE, {{"../kept.txt", "old text\r\n"}});
-    unsigned long window = 0;
-    ASSERT_NO_FATAL_FAILURE(start_probe_stuck_in_a_write(run, window));
-    const auto asked = std::chrono::steady_clock::now();
-    c.stop(run, window);
-    EXPECT_EQ(run.wait_for_exit(), 3);
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
-    expect_write_dropped(run);
-  }
+TEST_P(StuckProbeStop, EndsAStuckLogicThreadAndDropsItsFile) {
+  ProgramRun run(TW_PROBE, {{"../kept.txt", "old text\r\n"}});
+  unsigned long window = 0;
+  ASSERT_NO_FATAL_FAILURE(start_probe_stuck_in_a_write(run, window));
+  const auto asked = std::chrono::steady_clock::now();
+  GetParam().stop(run, window);
+  EXPECT_EQ(run.wait_for_exit(), 3);
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
+  expect_write_dropped(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StuckProbeStop,
+    ::testing::Values(
+        StopWay{"ClosedWindow", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
+        StopWay{"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
+        StopWay{"BreakKey", [](ProgramRun& run, unsigned long) { run.xdotool("key ctrl+Pause"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The X server going away ends the program at once with status 2, even with its logic thread
 // stuck in a write, which is dropped.
