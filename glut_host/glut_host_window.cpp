@@ -120,8 +120,8 @@ void load_gl_entry_points() {
     end_for_failed_display("the display lacks OpenGL frame-buffer objects, which the program needs");
 }
 
-// The GL driver takes whatever address space it finds for its threads' heaps as it creates
-// the context, so space for what follows is held back until the context is there.
+// As it creates the context, the GL driver starts as many of its threads as the address
+// space holds and may leave next to none: room for what follows is held back until then.
 int create_main_window() {
   MemoryReserve room;
   if (!room.hold(room_after_the_context)) end_out_of_memory_before_window("no room to open the window");

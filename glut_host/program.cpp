@@ -24,7 +24,7 @@ constexpr std::size_t box_room = std::size_t(8) << 20;
 
 // All threads allocate from one heap. By default each thread of the process may get a heap
 // of its own, which takes 64 MB of address space at once, and the display's driver starts
-// two threads per core: under a limit on the address space, memory would run out into heaps
+// threads by the core: under a limit on the address space, memory would run out into heaps
 // that are never filled, at any moment of the run.
 void share_one_heap() { mallopt(M_ARENA_MAX, 1); }
 
@@ -41,8 +41,8 @@ void enter_program_folder(const char* started_as) {
   std::_Exit(exit_no_program_folder);
 }
 
-// The threads start before the window: the display's driver takes whatever address space it
-// finds as it starts, and would leave none for their stacks.
+// The threads start before the window: the display's driver starts as many threads of its
+// own as the address space holds, and may leave no room for their stacks.
 void start_threads(void (*program)()) {
   try {
     start_stop_watchdog();
