@@ -104,8 +104,8 @@ void print_text(int x, int y, const std::string& text, unsigned long background)
 // XDestroyImage frees them.
 XImage* new_picture(int width, int height) {
   const int screen = DefaultScreen(display);
-  XImage* image = XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
-                               0, nullptr, width, height, 32, 0);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                               ZPixmap, 0, nullptr, width, height, 32, 0);
   if (image == nullptr) throw std::bad_alloc();
   image->data = static_cast<char*>(std::malloc(std::size_t(image->bytes_per_line) * height));
   if (image->data == nullptr) {
@@ -149,7 +149,8 @@ void box_key(XKeyEvent& event) {
 void box_click(const XButtonEvent& event) {
   if (event.button != Button1) return;
   for (const Button& b : layout.buttons)
-    if (event.x >= b.x && event.x < b.x + button_width && event.y >= b.y && event.y < b.y + button_height)
+    if (event.x >= b.x && event.x < b.x + button_width && event.y >= b.y &&
+        event.y < b.y + button_height)
       answer(b.answer);
 }
 
@@ -176,9 +177,9 @@ void open_box(const BoxRequest& box, int main_width, int main_height) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = face;
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonReleaseMask;
-  box_window = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y, layout.width, layout.height,
-                             0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                             &attributes);
+  box_window = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y, layout.width,
+                             layout.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, box_window, box.title.c_str());
   XSetWMNormalHints(display, box_window, &place);
   XSetWMProtocols(display, box_window, &wm_delete_window, 1);
@@ -207,7 +208,8 @@ bool take_box_event(XEvent& event) {
     case ButtonRelease: box_click(event.xbutton); break;
     case ClientMessage:
       // Closed from outside (a window manager's close button): No, or OK.
-      if (event.xclient.message_type == wm_protocols && Atom(event.xclient.data.l[0]) == wm_delete_window)
+      if (event.xclient.message_type == wm_protocols &&
+          Atom(event.xclient.data.l[0]) == wm_delete_window)
         answer(shown_one_button);
       break;
   }

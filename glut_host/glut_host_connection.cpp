@@ -15,7 +15,8 @@ Window main_window = 0;
 
 void open_own_connection(unsigned long window) {
   own_display = XOpenDisplay(nullptr);
-  if (own_display == nullptr) end_for_failed_display("cannot open a second connection to the display, for the keys");
+  if (own_display == nullptr)
+    end_for_failed_display("cannot open a second connection to the display, for the keys");
   main_window = window;
   // X lets several clients take the key events of one window; FreeGLUT keeps its own.
   XSelectInput(own_display, main_window, KeyPressMask | KeyReleaseMask | FocusChangeMask);

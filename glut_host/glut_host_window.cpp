@@ -157,8 +157,9 @@ void end_for_failed_display(const char* message) {
   // Under a limit on the address space the display's driver may have met it.
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    std::fprintf(stderr, "Tarnwick: the address space is limited to %llu MB, which may be too little for the display\n",
-                 static_cast<unsigned long long>(limit.rlim_cur >> 20));
+    std::fprintf(stderr, "Tarnwick: the address space is limited to %llu MB, %s\n",
+                 static_cast<unsigned long long>(limit.rlim_cur >> 20),
+                 "which may be too little for the display");
   end_without_display();
 }
 

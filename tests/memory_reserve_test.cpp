@@ -32,26 +32,29 @@ bool room_for(std::size_t bytes) {
   return true;
 }
 
+// 64 MB left beyond what the process holds, 48 of them held back; 0 when the reserve took
+// and gave back its room as it should, else the number of the check that failed.
+int hold_and_give_back_under_a_limit() {
+  const rlim_t bytes = address_space_in_use() + 64 * mb;
+  const rlimit limit{bytes, bytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+  MemoryReserve reserve;
+  if (!reserve.hold(48 * mb)) return 1;
+  if (room_for(32 * mb)) return 2;
+  if (reserve.hold(128 * mb)) return 3;  // more than the limit leaves
+  if (reserve.held()) return 4;          // the failed hold gave the first back
+  if (!room_for(32 * mb)) return 5;
+  if (!reserve.hold(48 * mb)) return 6;
+  reserve.give_back();
+  reserve.give_back();
+  return room_for(32 * mb) ? 0 : 7;
+}
+
 TEST(MemoryReserve, CountsAgainstALimitOnTheAddressSpaceUntilGivenBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
 #endif
-  // In a child: 64 MB left beyond what it holds, 48 of them held back.
-  EXPECT_EQ(run_in_child([] {
-    const rlim_t bytes = address_space_in_use() + 64 * mb;
-    const rlimit limit{bytes, bytes};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
-    MemoryReserve reserve;
-    if (!reserve.hold(48 * mb)) return 1;
-    if (room_for(32 * mb)) return 2;
-    if (reserve.hold(128 * mb)) return 3;  // more than the limit leaves
-    if (reserve.held()) return 4;          // the failed hold gave the first back
-    if (!room_for(32 * mb)) return 5;
-    if (!reserve.hold(48 * mb)) return 6;
-    reserve.give_back();
-    reserve.give_back();
-    return room_for(32 * mb) ? 0 : 7;
-  }), 0);
+  EXPECT_EQ(run_in_child(hold_and_give_back_under_a_limit), 0);
 }
 
 // Sees whether the box's room is still held at the moment the critical box is shown.

@@ -329,7 +329,8 @@ TEST_F(ExhaustedMemory, AtStartUpBelowTheDisplaysNeedAndRightAboveANormalRun) {
   ASSERT_GT(peak, threads * thread_stack_size());
   const rlim_t without_threads = peak - threads * thread_stack_size();
 
-  for (const rlim_t limit : {without_threads / 10, without_threads / 4, without_threads / 2, without_threads * 3 / 4}) {
+  for (const rlim_t limit :
+       {without_threads / 10, without_threads / 4, without_threads / 2, without_threads * 3 / 4}) {
     SCOPED_TRACE(std::to_string(limit / mb) + " MB");
     ProgramRun starved(TW_TARNWICK, handwritten_bundle(), std::nullopt, with_address_space(limit));
     const int status = starved.wait_for_exit();
@@ -337,7 +338,8 @@ TEST_F(ExhaustedMemory, AtStartUpBelowTheDisplaysNeedAndRightAboveANormalRun) {
     EXPECT_NE(starved.error_output().find("Tarnwick: "), std::string::npos) << starved.error_output();
   }
 
-  run = std::make_unique<ProgramRun>(TW_TARNWICK, handwritten_bundle(), std::nullopt, with_address_space(peak + 8 * mb));
+  run = std::make_unique<ProgramRun>(TW_TARNWICK, handwritten_bundle(), std::nullopt,
+                                     with_address_space(peak + 8 * mb));
   window = run->find_window("Tarnwick");
   ASSERT_NE(window, 0u) << run->error_output();
   EXPECT_TRUE(wait_for_prompt("cave.zelk"));

@@ -222,7 +222,8 @@ ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, s
   pid_ = fork();
   if (pid_ == 0) {
     // Started from elsewhere on purpose: the program must find its own folder.
-    if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout) || !freopen(error_log_.c_str(), "w", stderr))
+    if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout) ||
+        !freopen(error_log_.c_str(), "w", stderr))
       _exit(126);
     if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
     // Set after the change of user, which clears it.

@@ -87,7 +87,8 @@ TEST(SecondConnection, ADisplayThatTakesNoSecondConnectionEndsWithStatus2AndSays
   ASSERT_TRUE(held.any());
   ProgramRun run(TW_PROBE);
   EXPECT_EQ(run.wait_for_exit(), 2);
-  EXPECT_NE(run.error_output().find("Tarnwick: cannot open a second connection to the display"), std::string::npos)
+  EXPECT_NE(run.error_output().find("Tarnwick: cannot open a second connection to the display"),
+            std::string::npos)
       << run.error_output();
 }
 
@@ -95,7 +96,8 @@ TEST(SecondConnection, ADisplayThatTakesNoSecondConnectionEndsWithStatus2AndSays
 // it runs. (AddressSanitizer reads its memory map from /proc, so it cannot run so.)
 e2e::StartUp without_proc(const std::string& started_as) {
   return {[] {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
               _exit(124);
           },
