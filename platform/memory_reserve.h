@@ -1,6 +1,6 @@
 // Address space held back for a moment of need. When memory runs out, the box that reports
-// it needs a little of its own; and the display's driver takes whatever address space it
-// finds (its threads' heaps), so a reserve held while it starts leaves room for what follows.
+// it needs a little of its own; and the display's driver starts as many threads as the
+// address space holds, so a reserve held while it starts leaves room for what follows.
 #pragma once
 
 #include <atomic>
