@@ -1,19 +1,25 @@
 // The box window of the FreeGLUT host: the error box with Yes and No, or the critical box
-// with one button, drawn in our own 8 x 16 font and answered by key or by a click.
-#include <GL/glew.h>
-#include <GL/freeglut.h>
+// with one button, drawn in our own 8 x 16 font and answered by key or by a click. It is a
+// plain X window on the window thread's own connection, with no GL context: a context brings
+// driver threads that take much memory, and the critical box is shown when memory has run out.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "font.h"
+#include "glut_host_x.h"
 #include "glut_window.h"
 
 namespace {
 
 constexpr int margin = 16, line_height = 16, glyph_width = 8;
 constexpr int button_width = 80, button_height = 24, button_gap = 16, min_width = 240;
-constexpr uint32_t face = 0xFFD4D0C8, ink = 0xFF000000, button_face = 0xFFF0F0F0;
+constexpr unsigned long face_colour = 0xD4D0C8, ink_colour = 0x000000, button_colour = 0xF0F0F0;
 
 struct Button {
   int x, y;
@@ -27,12 +33,16 @@ struct BoxLayout {
   std::vector<Button> buttons;
 };
 
-int box_window = 0;
+// What every box uses, found when the connection opens.
+Display* display = nullptr;
+Atom wm_protocols = 0, wm_delete_window = 0;
+unsigned long face = 0, ink = 0, button_face = 0;  // the colours as pixel values of the screen
+
+Window box_window = 0;
 unsigned shown_serial = 0;
 bool shown_one_button = false;
 BoxLayout layout;
-std::vector<uint32_t> pixels;
-WindowPicture picture;
+XImage* picture = nullptr;  // the box as drawn, put into the window whenever it is exposed
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -64,90 +74,147 @@ BoxLayout lay_out(const BoxRequest& box) {
   return l;
 }
 
-void fill(int x, int y, int w, int h, uint32_t colour) {
-  for (int row = y; row < y + h; ++row)
-    std::fill_n(pixels.begin() + row * layout.width + x, w, colour);
+// The pixel value of a colour 0xRRGGBB on this screen; white where its colour map is full.
+unsigned long pixel_of(unsigned long colour) {
+  XColor c{};
+  c.red = static_cast<unsigned short>(((colour >> 16) & 0xFF) * 257);
+  c.green = static_cast<unsigned short>(((colour >> 8) & 0xFF) * 257);
+  c.blue = static_cast<unsigned short>((colour & 0xFF) * 257);
+  const int screen = DefaultScreen(display);
+  if (!XAllocColor(display, DefaultColormap(display, screen), &c)) return WhitePixel(display, screen);
+  return c.pixel;
 }
 
-void print_text(int x, int y, const std::string& text) {
+void fill(int x, int y, int w, int h, unsigned long pixel) {
+  for (int row = y; row < y + h; ++row)
+    for (int column = x; column < x + w; ++column) XPutPixel(picture, column, row, pixel);
+}
+
+void print_text(int x, int y, const std::string& text, unsigned long background) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char* glyph = font_8x16[static_cast<unsigned char>(text[i])];
     const int left = x + int(i) * glyph_width;
     for (int row = 0; row < line_height; ++row)
       for (int bit = 0; bit < glyph_width; ++bit)
-        if (glyph[row] & (0x80 >> bit)) pixels[(y + row) * layout.width + left + bit] = ink;
+        XPutPixel(picture, left + bit, y + row, (glyph[row] & (0x80 >> bit)) ? ink : background);
   }
 }
 
+// An image of the box's size in the screen's own pixel format; its pixels are malloc'ed, as
+// XDestroyImage frees them.
+XImage* new_picture(int width, int height) {
+  const int screen = DefaultScreen(display);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                               ZPixmap, 0, nullptr, width, height, 32, 0);
+  if (image == nullptr) throw std::bad_alloc();
+  image->data = static_cast<char*>(std::malloc(std::size_t(image->bytes_per_line) * height));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    throw std::bad_alloc();
+  }
+  return image;
+}
+
 void paint() {
-  pixels.assign(std::size_t(layout.width) * layout.height, face);
+  fill(0, 0, layout.width, layout.height, face);
   for (std::size_t i = 0; i < layout.lines.size(); ++i)
-    print_text(margin, margin + int(i) * line_height, layout.lines[i]);
+    print_text(margin, margin + int(i) * line_height, layout.lines[i], face);
   for (const Button& b : layout.buttons) {
     fill(b.x, b.y, button_width, button_height, ink);
     fill(b.x + 1, b.y + 1, button_width - 2, button_height - 2, button_face);
     const int label_width = int(std::string(b.label).size()) * glyph_width;
-    print_text(b.x + (button_width - label_width) / 2, b.y + (button_height - line_height) / 2, b.label);
+    print_text(b.x + (button_width - label_width) / 2, b.y + (button_height - line_height) / 2, b.label,
+               button_face);
   }
 }
 
 void draw_box() {
-  picture.draw(layout.height);
-  glutSwapBuffers();
+  XPutImage(display, box_window, DefaultGC(display, DefaultScreen(display)), picture, 0, 0, 0, 0,
+            layout.width, layout.height);
 }
 
-void answer(unsigned serial, bool yes) { glut_host().answer_box(serial, yes); }
+void answer(bool yes) { glut_host().answer_box(shown_serial, yes); }
 
-void box_key(unsigned char key, int, int) {
+void box_key(XKeyEvent& event) {
+  char typed = 0;
+  if (XLookupString(&event, &typed, 1, nullptr, nullptr) != 1) return;
   if (shown_one_button) {
-    if (key == 13 || key == 27 || key == ' ') answer(shown_serial, true);
+    if (typed == 13 || typed == 27 || typed == ' ') answer(true);
     return;
   }
-  if (key == 'y' || key == 'Y' || key == 13) answer(shown_serial, true);
-  if (key == 'n' || key == 'N' || key == 27) answer(shown_serial, false);
+  if (typed == 'y' || typed == 'Y' || typed == 13) answer(true);
+  if (typed == 'n' || typed == 'N' || typed == 27) answer(false);
 }
 
-void box_click(int button, int state, int x, int y) {
-  if (button != GLUT_LEFT_BUTTON || state != GLUT_UP) return;
+void box_click(const XButtonEvent& event) {
+  if (event.button != Button1) return;
   for (const Button& b : layout.buttons)
-    if (x >= b.x && x < b.x + button_width && y >= b.y && y < b.y + button_height)
-      answer(shown_serial, b.answer);
-}
-
-// The box window closed from outside (a window manager's close button): No, or OK.
-void box_closed() {
-  box_window = 0;
-  answer(shown_serial, shown_one_button);
+    if (event.x >= b.x && event.x < b.x + button_width && event.y >= b.y &&
+        event.y < b.y + button_height)
+      answer(b.answer);
 }
 
 void close_box() {
-  // FreeGLUT calls the close callback of a window it destroys: detach it first, as this
-  // close is ours and answers nothing.
-  glutSetWindow(box_window);
-  glutCloseFunc(nullptr);
-  glutDestroyWindow(box_window);
+  XDestroyWindow(display, box_window);
   box_window = 0;
+  if (picture != nullptr) XDestroyImage(picture);
+  picture = nullptr;
+  XFlush(display);
 }
 
 void open_box(const BoxRequest& box, int main_width, int main_height) {
   layout = lay_out(box);
   shown_serial = box.serial;
   shown_one_button = box.one_button;
-  glutInitWindowPosition(std::max(0, (main_width - layout.width) / 2),
-                         std::max(0, (main_height - layout.height) / 2));
-  glutInitWindowSize(layout.width, layout.height);
-  box_window = glutCreateWindow(box.title.c_str());
-  glutDisplayFunc(draw_box);
-  glutKeyboardFunc(box_key);
-  glutMouseFunc(box_click);
-  glutCloseFunc(box_closed);
+  picture = new_picture(layout.width, layout.height);
   paint();
-  picture = WindowPicture{};  // a new window has a GL context of its own
-  picture.upload(pixels.data(), layout.width, layout.height);
-  draw_box();
+  XSizeHints place{};
+  place.flags = USPosition | USSize;
+  place.x = std::max(0, (main_width - layout.width) / 2);
+  place.y = std::max(0, (main_height - layout.height) / 2);
+  place.width = layout.width;
+  place.height = layout.height;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = face;
+  attributes.event_mask = ExposureMask | KeyPressMask | ButtonReleaseMask;
+  box_window = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y, layout.width,
+                             layout.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWEventMask, &attributes);
+  XStoreName(display, box_window, box.title.c_str());
+  XSetWMNormalHints(display, box_window, &place);
+  XSetWMProtocols(display, box_window, &wm_delete_window, 1);
+  XMapRaised(display, box_window);
+  XFlush(display);
 }
 
 }  // namespace
+
+void prepare_box_window(Display* own_display) {
+  display = own_display;
+  wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  face = pixel_of(face_colour);
+  ink = pixel_of(ink_colour);
+  button_face = pixel_of(button_colour);
+}
+
+bool take_box_event(XEvent& event) {
+  if (box_window == 0 || event.xany.window != box_window) return false;
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) draw_box();
+      break;
+    case KeyPress: box_key(event.xkey); break;
+    case ButtonRelease: box_click(event.xbutton); break;
+    case ClientMessage:
+      // Closed from outside (a window manager's close button): No, or OK.
+      if (event.xclient.message_type == wm_protocols &&
+          Atom(event.xclient.data.l[0]) == wm_delete_window)
+        answer(shown_one_button);
+      break;
+  }
+  return true;
+}
 
 void update_box_window(int main_width, int main_height) {
   GlutHost& h = glut_host();
@@ -160,7 +227,7 @@ void update_box_window(int main_width, int main_height) {
     open_box(request, main_width, main_height);
   } catch (const std::bad_alloc&) {
     // The logic thread learns that its box could not be shown, and fails as if out of memory.
-    if (box_window != 0) close_box();
+    // (Nothing is left to close: the window is created once its picture is there.)
     h.answer_box(request.serial, false, true);
   }
 }

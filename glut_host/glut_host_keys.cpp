@@ -1,19 +1,17 @@
-// Keys of the main window, read on a second X connection of the window thread: FreeGLUT
-// delivers neither Pause nor Break, and gives Ctrl+2 and Ctrl+space alike as byte 0, so
-// the keys are taken from the X server's own key events, with the key's unshifted symbol.
-// The keypad's keys with Num Lock off are the cursor keys they show.
+// Keys of the main window, read on the window thread's own X connection: FreeGLUT delivers
+// neither Pause nor Break, and gives Ctrl+2 and Ctrl+space alike as byte 0, so the keys are
+// taken from the X server's own key events, with the key's unshifted symbol. The keypad's
+// keys with Num Lock off are the cursor keys they show.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "glut_window.h"
+#include "glut_host_x.h"
 #include "key_codes.h"
 #include "keyboard.h"
 #include "step_requests.h"
 
 namespace {
-
-Display* key_display = nullptr;
 
 struct SpecialKey {
   KeySym symbol;
@@ -139,33 +137,11 @@ void key_pressed(const XKeyEvent& event, const KeyLookup& key) {
 
 }  // namespace
 
-void open_key_connection(unsigned long window) {
-  key_display = XOpenDisplay(nullptr);
-  if (key_display == nullptr) return;
-  // X lets several clients take the key events of one window; FreeGLUT keeps its own.
-  XSelectInput(key_display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
-  XFlush(key_display);
-}
-
-void poll_key_connection(bool box_up) {
-  if (key_display == nullptr) return;
-  bool any = false;
-  while (XPending(key_display) > 0) {
-    XEvent event;
-    XNextEvent(key_display, &event);
-    if (event.type == FocusOut) release_held_keys();
-    if (event.type != KeyPress && event.type != KeyRelease) continue;
-    // Held keys follow the keyboard always; presses made while a box is up are dropped.
-    const KeyLookup key = look_up(event.xkey);
-    track_held(key, event.type == KeyPress);
-    if (event.type == KeyPress && !box_up) key_pressed(event.xkey, key);
-    any = true;
-  }
-  if (any) glut_host().input_arrived();
-}
-
-void ring_x_bell() {
-  if (key_display == nullptr) return;
-  XBell(key_display, 0);
-  XFlush(key_display);
+bool take_key_event(XEvent& event, bool box_up) {
+  if (event.type == FocusOut) release_held_keys();
+  if (event.type != KeyPress && event.type != KeyRelease) return false;
+  const KeyLookup key = look_up(event.xkey);
+  track_held(key, event.type == KeyPress);
+  if (event.type == KeyPress && !box_up) key_pressed(event.xkey, key);
+  return true;
 }

@@ -1,8 +1,9 @@
 // The window thread: the main window, its 16 ms timer that draws the newest frame and
-// runs the key connection and the box, and the mouse and close callbacks.
+// runs the window thread's own connection and the box, and the mouse and close callbacks.
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -12,12 +13,16 @@
 
 #include "forced_end.h"
 #include "glut_window.h"
+#include "memory_reserve.h"
 #include "mouse.h"
 #include "step_scheduler.h"
 
 namespace {
 
 constexpr int frame_interval_ms = 16;
+// Room for what the window needs once its GL context exists: the GL entry points, the own
+// connection, the first frames at full size.
+constexpr std::size_t room_after_the_context = std::size_t(32) << 20;
 
 int main_window = 0;  // 0 once the window is closed
 int window_width = 640, window_height = 400;
@@ -53,10 +58,9 @@ void tick(int) {
   if (main_window == 0) return;
   // Timers belong to no window: choose the main window before drawing in it.
   glutSetWindow(main_window);
-  poll_key_connection(box_window_up());
+  poll_own_connection();
   show_what_the_logic_thread_left();
   update_box_window(window_width, window_height);
-  if (main_window != 0) glutSetWindow(main_window);
 }
 
 int glut_button_mask(int button) {
@@ -101,18 +105,23 @@ void window_closed() {
 int display_connection_lost(Display*) { end_without_display(); }
 
 void display_failed(const char* format, va_list arguments) {
-  std::fprintf(stderr, "Tarnwick: ");
-  std::vfprintf(stderr, format, arguments);
-  std::fprintf(stderr, "\n");
-  end_without_display();
+  char message[512];
+  std::vsnprintf(message, sizeof message, format, arguments);
+  end_for_failed_display(message);
 }
 
 void load_gl_entry_points() {
   glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
-    std::fprintf(stderr, "Tarnwick needs OpenGL frame-buffer objects, which this display lacks\n");
-    std::_Exit(exit_display_failed);
-  }
+  if (glewInit() != GLEW_OK || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object))
+    end_for_failed_display("the display lacks OpenGL frame-buffer objects, which the program needs");
+}
+
+// As it creates the context, the GL driver starts as many of its threads as the address
+// space holds and may leave next to none: room for what follows is held back until then.
+int create_main_window() {
+  MemoryReserve room;
+  if (!room.hold(room_after_the_context)) end_out_of_memory_before_window("no room to open the window");
+  return glutCreateWindow(glut_host().current_title().c_str());
 }
 
 }  // namespace
@@ -126,7 +135,7 @@ void open_main_window(int& argc, char** argv) {
   glutInitWindowPosition(0, 0);
   glutInitWindowSize(window_width, window_height);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-  main_window = glutCreateWindow(glut_host().current_title().c_str());
+  main_window = create_main_window();
   load_gl_entry_points();
   glutDisplayFunc(draw_main_window);
   glutReshapeFunc(reshape);
@@ -135,8 +144,24 @@ void open_main_window(int& argc, char** argv) {
   glutMotionFunc(guarded<post_mouse>);
   glutPassiveMotionFunc(guarded<post_mouse>);
   glutCloseFunc(window_closed);
-  open_key_connection(glXGetCurrentDrawable());
+  open_own_connection(glXGetCurrentDrawable());
   glutTimerFunc(frame_interval_ms, guarded<tick>, 0);
+}
+
+void end_for_failed_display(const char* message) {
+  std::fprintf(stderr, "Tarnwick: %s\n", message);
+  // Under a limit on the address space the display's driver may have met it.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    std::fprintf(stderr, "Tarnwick: the address space is limited to %llu MB, %s\n",
+                 static_cast<unsigned long long>(limit.rlim_cur >> 20),
+                 "which may be too little for the display");
+  end_without_display();
+}
+
+void end_out_of_memory_before_window(const char* message) {
+  std::fprintf(stderr, "Tarnwick: out of memory: %s\n", message);
+  end_without_waiting(exit_out_of_memory);  // the logic thread runs already
 }
 
 void run_window_loop() {

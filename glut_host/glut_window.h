@@ -1,5 +1,5 @@
 // The window thread of the FreeGLUT host: the main window with its timer, the second X
-// connection that reads its keys, the box window, and exact pictures in a GL window.
+// connection that reads its keys and shows the box window, and exact pictures in a GL window.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +44,19 @@ constexpr auto guarded = &WindowCallback<callback>::call;
 void open_main_window(int& argc, char** argv);
 [[noreturn]] void run_window_loop();  // FreeGLUT's event loop
 
-// The second X connection that reads key presses and releases of the main window.
-void open_key_connection(unsigned long window);
-// Passes waiting key events to the key queue; presses are dropped while a box is up.
-void poll_key_connection(bool box_up);
+// Ends the program with status 2 after the message on standard error: the display cannot be
+// opened or cannot serve the program.
+[[noreturn]] void end_for_failed_display(const char* message);
+// Ends the program with status 1 after the message on standard error: memory ran out before
+// there was a window to show the box in.
+[[noreturn]] void end_out_of_memory_before_window(const char* message);
+
+// The window thread's own X connection, beside FreeGLUT's: it reads the main window's keys
+// and shows the box window. Ends the program when it cannot be opened, as a failed display.
+void open_own_connection(unsigned long main_window);
+// Acts on its waiting events: key events of the main window go to the key queue (presses are
+// dropped while a box is up), the box window's events to the box.
+void poll_own_connection();
 void ring_x_bell();
 
 // The box window: opened over the main window when asked for, closed once answered.

@@ -9,6 +9,7 @@
 #include "display.h"
 #include "host.h"
 #include "keyboard.h"
+#include "memory_reserve.h"
 #include "text_file.h"
 
 namespace {
@@ -47,7 +48,9 @@ void stop_program() {
 
 void out_of_memory() {
   close_all_files();
-  // The box needs a little memory of its own; without it the program ends all the same.
+  // The box needs a little memory of its own, held back for it since the start; should even
+  // that not be enough, the program ends all the same.
+  box_memory_reserve().give_back();
   try {
     host().tell_critical("Critical Error #1", "Out of memory");
   } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@ enum ExitStatus : int {
   exit_out_of_memory = 1,
   exit_display_failed = 2,  // the window's display failed or its connection was lost
   exit_stop_forced = 3,     // a stop was asked for and the logic thread, stuck, did not end
+  exit_no_program_folder = 4,  // the folder that holds the program file was not found at start
 };
 
 // The end of a step with something to take up: honours a pause, shows the automatic display

@@ -1,10 +1,11 @@
 // The tool meeting faults from outside: the window closed at the prompt and in the save and
 // load dialogues, a stop signal and a kill in the middle of a large save, a disk that fills
 // up during a save, answered or met by a stop signal while its report waits, and memory that
-// runs out while a file is read. The old files stay whole and no temporary file is left
-// behind or listed.
+// runs out: at start-up, while a large bundle is opened, while a file is read. The old files
+// stay whole and no temporary file is left behind or listed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -278,9 +279,32 @@ TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   expect_tiles_as_at_start();
 }
 
-// A real limit on the program's address space, and a file whose first field of 1.2 GB of
-// zero bytes (stored sparse) can never be held in it: reading that field exhausts memory
-// while the file layer is at work, which must end in the critical box and status 1.
+// A line of the program's status in /proc as a number: sizes in bytes, counts as they stand.
+rlim_t status_value(pid_t program, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(program) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name + ":", 0) == 0) {
+      const rlim_t value = std::stoull(line.substr(name.size() + 1));
+      return line.find("kB") != std::string::npos ? value << 10 : value;
+    }
+  return 0;
+}
+
+// The stack a new thread gets, as the program's threads will.
+rlim_t thread_stack_size() {
+  pthread_attr_t attributes;
+  std::size_t size = 0;
+  pthread_attr_init(&attributes);
+  pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  return size;
+}
+
+constexpr rlim_t mb = rlim_t(1) << 20;
+
+// A real limit on the program's address space, from its start or set while it runs. Memory
+// that runs out must end in the critical box and status 1 wherever a box can be shown, and
+// with status 1 or 2 and a message on standard error where not even the display can be opened.
 class ExhaustedMemory : public FaultsE2E {
  protected:
   void SetUp() override {
@@ -288,20 +312,17 @@ class ExhaustedMemory : public FaultsE2E {
     GTEST_SKIP() << "AddressSanitizer reserves address space of its own and ends the process itself";
 #endif
   }
-  // Leaves 256 MB of address space beyond what the program holds now.
-  void limit_address_space() {
+  // Leaves this much address space beyond what the running program holds now.
+  void limit_address_space(rlim_t room) {
     const pid_t program = run->pid();
     ASSERT_GT(program, 0);
-    std::ifstream status("/proc/" + std::to_string(program) + "/status");
-    long held_kb = 0;
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmSize:", 0) == 0) held_kb = std::stol(line.substr(7));
-    ASSERT_GT(held_kb, 0);
-    const rlim_t bytes = (rlim_t(held_kb) << 10) + (rlim_t(256) << 20);
-    const rlimit limit{bytes, bytes};
+    const rlim_t held = status_value(program, "VmSize");
+    ASSERT_GT(held, 0u);
+    const rlimit limit{held + room, held + room};
     ASSERT_EQ(prlimit(program, RLIMIT_AS, &limit, nullptr), 0);
   }
-  // The file at the path (under tiles/) as 1.2 GB of zero bytes followed by rest.
+  // The file at the path (under tiles/) as 1.2 GB of zero bytes followed by rest: reading its
+  // first field exhausts memory while the file layer is at work.
   void write_huge_first_field(const std::string& name, const std::string& rest) {
     const int fd = open((run->folder() + "/tiles/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -317,10 +338,68 @@ class ExhaustedMemory : public FaultsE2E {
   }
 };
 
+// Started under a limit on its address space from its first instruction on.
+e2e::StartUp with_address_space(rlim_t bytes) {
+  return {[bytes] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  }, ""};
+}
+
+// Limits below what the display needs, relative to what a normal run holds at its prompt
+// less the stacks of its threads: the program's own start (its threads), the room it holds
+// for the window, the loading of the display's driver. Each ends at once with status 1 or 2
+// and says why. Right above a normal run, the program starts as usual. Between the two lies
+// the room of the driver's own threads, one per core and more: there Mesa's software
+// renderer may crash as it creates the context, which the program cannot prevent, so no
+// limit is taken from there.
+TEST_F(ExhaustedMemory, AtStartUpBelowTheDisplaysNeedAndRightAboveANormalRun) {
+  ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
+  ASSERT_TRUE(wait_for_prompt("cave.zelk"));
+  const rlim_t peak = status_value(run->pid(), "VmPeak");
+  const rlim_t threads = status_value(run->pid(), "Threads");
+  run->close_window(window);
+  ASSERT_EQ(run->wait_for_exit(), 0);
+  ASSERT_GT(peak, threads * thread_stack_size());
+  const rlim_t without_threads = peak - threads * thread_stack_size();
+
+  for (const rlim_t limit :
+       {without_threads / 10, without_threads / 4, without_threads / 2, without_threads * 3 / 4}) {
+    SCOPED_TRACE(std::to_string(limit / mb) + " MB");
+    ProgramRun starved(TW_TARNWICK, handwritten_bundle(), std::nullopt, with_address_space(limit));
+    const int status = starved.wait_for_exit();
+    EXPECT_TRUE(status == 1 || status == 2) << "status " << status;
+    EXPECT_NE(starved.error_output().find("Tarnwick: "), std::string::npos) << starved.error_output();
+  }
+
+  run = std::make_unique<ProgramRun>(TW_TARNWICK, handwritten_bundle(), std::nullopt,
+                                     with_address_space(peak + 8 * mb));
+  window = run->find_window("Tarnwick");
+  ASSERT_NE(window, 0u) << run->error_output();
+  EXPECT_TRUE(wait_for_prompt("cave.zelk"));
+  run->close_window(window);
+  EXPECT_EQ(run->wait_for_exit(), 0);
+}
+
+// A bundle of 1000 x 1000 cells opened with less room left than it needs, from none to most
+// of it: memory runs out while the grid is made, its names read or its pictures loaded.
+TEST_F(ExhaustedMemory, ALargeBundleOpenedNearTheLimit) {
+  for (const rlim_t room : {rlim_t(0), 12 * mb, 24 * mb}) {
+    SCOPED_TRACE(std::to_string(room / mb) + " MB left");
+    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000)));
+    ASSERT_TRUE(wait_for_prompt("big.zelk"));
+    ASSERT_NO_FATAL_FAILURE(limit_address_space(room));
+    run->type("big");
+    run->xdotool("key Return");
+    ASSERT_NO_FATAL_FAILURE(expect_critical_box_and_status_1());
+    expect_tiles_as_at_start();
+  }
+}
+
 TEST_F(ExhaustedMemory, ABundleWithAHugeFirstFieldAtStartUp) {
   ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
   ASSERT_NO_FATAL_FAILURE(write_huge_first_field("huge.zelk", "\r\nTILEDATA_START\r\n0,0,0,0,1,1\r\nred\r\n"));
-  ASSERT_NO_FATAL_FAILURE(limit_address_space());
+  ASSERT_NO_FATAL_FAILURE(limit_address_space(256 * mb));
   run->type("huge");
   run->xdotool("key Return");
   ASSERT_NO_FATAL_FAILURE(expect_critical_box_and_status_1());
@@ -333,7 +412,7 @@ TEST_F(ExhaustedMemory, AnOffsetFileWithAHugeFieldInTheLoadDialogue) {
   run->xdotool("key 6");  // an edit that is never saved
   ASSERT_NO_FATAL_FAILURE(write_huge_first_field("cave.ofst", "\r\n"));
   files_at_start.erase("cave.ofst");
-  ASSERT_NO_FATAL_FAILURE(limit_address_space());
+  ASSERT_NO_FATAL_FAILURE(limit_address_space(256 * mb));
   run->xdotool("key F3");
   ASSERT_TRUE(wait_for_dialogue("LOAD FILE  ... leave empty to reload cave"));
   run->xdotool("key Return");

@@ -52,20 +52,24 @@ uint32_t channel(uint32_t pixel, uint32_t mask) {
   return (pixel & mask) >> shift;
 }
 
-// Starts an Xvfb on a free display and waits until it accepts clients; its display name
-// (":N") goes into display.
-pid_t spawn_x_server(std::string& display) {
+// Starts an Xvfb on a free display, with these arguments after its own, and waits until it
+// accepts clients; its display name (":N") goes into display.
+pid_t spawn_x_server(std::string& display, const std::vector<std::string>& arguments = {}) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe for Xvfb");
+  std::vector<std::string> command = {"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
+                                      "1600x1000x24", "-nolisten", "tcp", "-noreset"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t server = fork();
   if (server == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(pipe_fds[0]);
-    const std::string fd = std::to_string(pipe_fds[1]);
     freopen("/dev/null", "w", stdout);
     freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -99,11 +103,11 @@ void start_x_server() {
   run_tool({"xset", "r", "off"});
 }
 
-SecondXServer::SecondXServer() {
+SecondXServer::SecondXServer(const std::vector<std::string>& arguments) {
   start_x_server();
   previous_display_ = std::getenv("DISPLAY");
   std::string display;
-  pid_ = spawn_x_server(display);
+  pid_ = spawn_x_server(display, arguments);
   setenv("DISPLAY", display.c_str(), 1);
   run_tool({"xset", "r", "off"});
 }
@@ -205,13 +209,14 @@ void save_screen_png(const std::string& name) {
 }
 
 ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, std::string>& tile_files,
-                       std::optional<uid_t> user) {
+                       std::optional<uid_t> user, const StartUp& start_up) {
   start_x_server();
   std::string root = (fs::temp_directory_path() / "tarnwick-e2e-XXXXXX").string();
   if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("no temporary folder");
   root_ = root;
   folder_ = root_ + "/run";
   log_ = root_ + "/output.log";
+  error_log_ = root_ + "/errors.log";
   fs::create_directories(folder_ + "/tiles");
   const std::string copy = folder_ + "/" + fs::path(program).filename().string();
   fs::copy_file(program, copy);
@@ -225,11 +230,15 @@ ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, s
   pid_ = fork();
   if (pid_ == 0) {
     // Started from elsewhere on purpose: the program must find its own folder.
-    if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout)) _exit(126);
+    if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout) ||
+        !freopen(error_log_.c_str(), "w", stderr))
+      _exit(126);
     if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
     // Set after the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
+    if (start_up.prepare) start_up.prepare();
+    const std::string& started_as = start_up.started_as.empty() ? copy : start_up.started_as;
+    execl(copy.c_str(), started_as.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
 }
@@ -239,6 +248,8 @@ ProgramRun::~ProgramRun() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (const std::string errors = error_output(); !errors.empty())
+    std::fprintf(stderr, "the program's standard error:\n%s", errors.c_str());
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }
@@ -332,6 +343,8 @@ std::vector<std::string> ProgramRun::output_lines() const {
 void ProgramRun::close_window(unsigned long window) const {
   run_tool({TW_SEND_CLOSE, std::to_string(window)});
 }
+
+std::string ProgramRun::error_output() const { return read_whole_file(error_log_); }
 
 bool ProgramRun::running() {
   if (pid_ <= 0) return false;

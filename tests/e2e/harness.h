@@ -34,11 +34,11 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms = patienc
 // one press) and points DISPLAY at it. Every other call starts it when needed.
 void start_x_server();
 
-// A second private X server, for a test that takes the display away under a program: DISPLAY
-// points at it from its start until it is destroyed.
+// A second private X server, for a test that takes the display away under a program or starts
+// it with arguments of its own: DISPLAY points at it from its start until it is destroyed.
 class SecondXServer {
  public:
-  SecondXServer();
+  explicit SecondXServer(const std::vector<std::string>& arguments = {});
   ~SecondXServer();
   SecondXServer(const SecondXServer&) = delete;
   SecondXServer& operator=(const SecondXServer&) = delete;
@@ -65,16 +65,27 @@ unsigned long root_window();
 // Saves the whole X screen as name.png in the folder the tests run in, for a person to look at.
 void save_screen_png(const std::string& name);
 
+// How a program run starts, beyond its files and its user.
+struct StartUp {
+  // Runs in the program's process just before the program file is started, as its user: to
+  // put a limit on it, or to take something away from its view of the system.
+  std::function<void()> prepare;
+  // The path the program is started by, its argv[0], relative to the folder it is started
+  // from; the full path of its file when empty.
+  std::string started_as;
+};
+
 class ProgramRun {
  public:
   // Copies the program file into a fresh temporary folder beside a tiles/ folder with the
-  // given files (name and contents), and starts it there with standard output to a log. Given
-  // a user id, the program runs as that user (its group the same number, no other groups),
-  // and the folders on the way to its own are open to every user.
+  // given files (name and contents), and starts it there with standard output and standard
+  // error to logs of their own. Given a user id, the program runs as that user (its group the
+  // same number, no other groups), and the folders on the way to its own are open to every user.
   explicit ProgramRun(const std::string& program,
                       const std::map<std::string, std::string>& tile_files = {},
-                      std::optional<uid_t> user = std::nullopt);
-  // Kills the program if it still runs and removes the folder.
+                      std::optional<uid_t> user = std::nullopt, const StartUp& start_up = {});
+  // Kills the program if it still runs, shows what it wrote to its standard error on the
+  // test's, and removes the folder.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -107,6 +118,8 @@ class ProgramRun {
 
   // The lines the program wrote to its standard output so far.
   std::vector<std::string> output_lines() const;
+  // What the program wrote to its standard error so far.
+  std::string error_output() const;
 
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
   void close_window(unsigned long window) const;
@@ -118,9 +131,10 @@ class ProgramRun {
   pid_t pid() const { return pid_; }
 
  private:
-  std::string root_;    // the temporary folder: folder_ and the output log
+  std::string root_;    // the temporary folder: folder_ and the two logs
   std::string folder_;
   std::string log_;
+  std::string error_log_;
   pid_t pid_ = -1;
   int status_ = -1;
 };

@@ -1,10 +1,13 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
 // every mouse event; "e" raises two errors into boxes, "t" reads a typed answer, "m"
-// runs out of memory and "w" starts writing kept.txt and then never comes back.
+// runs out of memory, "f" fills the address space under a limit and keeps it, and "w"
+// starts writing kept.txt and then never comes back.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -50,6 +53,22 @@ std::string key_line(const std::string& key) {
 // sanitizer builds end the process themselves.)
 void exhaust_memory() { throw std::bad_alloc(); }
 
+// Takes every byte of address space the test's limit leaves, in ever smaller blocks, and
+// keeps them, as memory held elsewhere in the process would be; then runs out. Without a
+// limit there is nothing to fill.
+void fill_memory() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  struct Block {
+    Block* next;
+  };
+  static Block* kept = nullptr;
+  for (const std::size_t size : {std::size_t(1) << 20, std::size_t(4096), sizeof(Block)})
+    while (void* block = std::malloc(size)) kept = new (block) Block{kept};
+  report("filled");
+  exhaust_memory();
+}
+
 // Starts writing kept.txt, then blocks for good in a read that never gets a byte, as a file
 // that never answers would hold the logic thread inside one step.
 void get_stuck_while_writing() {
@@ -82,6 +101,7 @@ void take_key() {
   }
   if (key == "t") STEP(read_typed_answer());
   if (key == "m") STEP(exhaust_memory());
+  if (key == "f") STEP(fill_memory());
   if (key == "w") STEP(get_stuck_while_writing());
 }
 
