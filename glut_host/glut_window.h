@@ -15,8 +15,6 @@ class WindowPicture {
   void upload(const uint32_t* pixels, int width, int height);
   // Clears the window to black and copies the picture to its top-left corner.
   void draw(int window_height) const;
-  int width() const { return width_; }
-  int height() const { return height_; }
 
  private:
   unsigned texture_ = 0, framebuffer_ = 0;

@@ -133,7 +133,6 @@ void post_key_press(Key key, char character, int modifiers, char unshifted) {
   if (!text.empty()) push_key(text);
 }
 
-void post_key_text(const std::string& text) { push_key(text); }
 
 void set_key_held(int code, bool down) {
   std::lock_guard lock(key_mutex);
@@ -152,11 +151,6 @@ void post_pause() {
 void honour_pause() {
   while (requested(request_pause_bit) && !stop_requested() && !out_of_memory_noted())
     host().wait_for_input(Host::no_time_limit);
-}
-
-bool key_waiting() {
-  std::lock_guard lock(key_mutex);
-  return !key_queue.empty();
 }
 
 void clear_keyboard() {

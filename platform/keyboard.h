@@ -28,11 +28,8 @@ std::string key_text(Key key, char character, int modifiers, char unshifted = 0)
 
 // Host side, from any thread: a press (dropped when 15 wait), a held key, the pause key.
 void post_key_press(Key key, char character, int modifiers, char unshifted = 0);
-void post_key_text(const std::string& text);
 void set_key_held(int code, bool down);
 void post_pause();
 // The logic thread's side of the pause: waits for a key, which is swallowed.
 void honour_pause();
-// True while a key press waits; wakes waiters.
-bool key_waiting();
 void clear_keyboard();

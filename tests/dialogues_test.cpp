@@ -57,7 +57,7 @@ class DialogueTest : public EditorFixture {
     host->on_idle = [this] {
       if (keys.empty()) request_stop();
       for (int room = 15; room > 0 && !keys.empty(); --room) {
-        post_key_text(keys.front());
+        inject_key(keys.front());
         keys.pop_front();
       }
     };
@@ -175,7 +175,7 @@ TEST_F(DialogueTest, KeysWaitingBehindF2AndF3AreReadAndCursorKeysDropped) {
     start_with_cave();
     for (const std::string& key : {c.key, std::string("n"), left_key, std::string("e"), f5_key, std::string("w"),
                                    std::string("\r")})
-      post_key_text(key);
+      inject_key(key);
     read_keys(ed);
     EXPECT_EQ(ed.bundle_name, "new");
     if (!c.saved_file.empty()) {

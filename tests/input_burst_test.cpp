@@ -30,7 +30,7 @@ void post_random_key(std::mt19937& random) {
     case 1: post_key_press(arrows[random() % 4], 0, mod_alt); break;
     case 2: post_key_press(Key::character, typed[random() % typed.size()], 0); break;
     case 3: post_key_press(Key::home, 0, int(random() % 8)); break;
-    default: post_key_text(std::string(1, typed[random() % typed.size()]));
+    default: inject_key(std::string(1, typed[random() % typed.size()]));
   }
 }
 

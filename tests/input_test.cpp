@@ -131,7 +131,7 @@ TEST_F(InputTest, TheCommandTable) {
 
 TEST_F(InputTest, SpaceCyclesTheAlignmentModes) {
   for (int16_t expected : {1, 2, 0, 1}) {
-    post_key_text(" ");
+    inject_key(" ");
     input_pass();
     EXPECT_EQ(ed.align_mode, expected);
   }
@@ -157,7 +157,7 @@ TEST_F(InputTest, EscEndsTheProgramWithAndWithoutShiftOrCtrl) {
     host = &install_test_host();
     set_offsets(0, 0);
     post_key_press(Key::character, 27, modifiers);
-    post_key_text("6");
+    inject_key("6");
     EXPECT_TRUE(runs_until_stop([&] { read_keys(ed); }));
     EXPECT_EQ(offset(1), 0);
     EXPECT_EQ(inkey_string(), "6");  // nothing after Esc ran
@@ -228,7 +228,7 @@ TEST_F(MouseTest, AKeyDuringADragMovesTheDragToTheNewCell) {
   EXPECT_EQ(offset(2), -95);
   EXPECT_EQ(tile_offset(ed.grid, 1, 1, 1), 120);  // the first cell keeps the first pass's drag
   // Digit 5 shows 0 and 0 at the reload of its pass; the drag writes its offsets again after.
-  post_key_text("5");
+  inject_key("5");
   pass_with({});
   EXPECT_EQ(ed.shown_offset_x, 0);
   EXPECT_EQ(offset(1), 130);
@@ -259,8 +259,8 @@ TEST_F(MouseTest, ADialogueDuringADrag) {
       }
       answered = true;
       for (const MouseEvent& e : c.during_dialogue) post_mouse_event(e.x, e.y, e.buttons);
-      post_key_text("q");
-      post_key_text("\r");
+      inject_key("q");
+      inject_key("\r");
     };
     pass_with({});
     EXPECT_TRUE(answered);

@@ -111,7 +111,7 @@ class TypedAnswer : public ::testing::Test {
 
   void give_next_key() {
     if (next < pending.size())
-      post_key_text(pending[next++]);
+      inject_key(pending[next++]);
     else
       request_stop();
   }
@@ -155,7 +155,7 @@ TEST_F(TypedAnswer, BackspaceAtTheStartOfARowErasesTheEndOfTheRowAbove) {
 }
 
 TEST_F(TypedAnswer, ReadsKeysThatWaitedBeforeTheCall) {
-  for (const std::string& key : typed("\"q,r\"\rz")) post_key_text(key);
+  for (const std::string& key : typed("\"q,r\"\rz")) inject_key(key);
   h->on_idle = [] { FAIL() << "the keys that waited were not enough"; };
   std::string answer;
   input_from_keyboard(answer);
@@ -177,7 +177,7 @@ TEST_F(TypedAnswer, TurnsTheAutomaticDisplayOnOnlyForTheWait) {
     bool on_while_waiting = false;
     h->on_idle = [&] {
       on_while_waiting = auto_display_on();
-      post_key_text("\r");
+      inject_key("\r");
     };
     std::string answer;
     input_from_keyboard(answer);

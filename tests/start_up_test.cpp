@@ -58,7 +58,7 @@ class StartUpTest : public EditorFixture {
       request_stop();
       return;
     }
-    for (char c : pending_answers.front() + "\r") post_key_text(std::string(1, c));
+    for (char c : pending_answers.front() + "\r") inject_key(std::string(1, c));
     pending_answers.pop_front();
   }
   bool start() {

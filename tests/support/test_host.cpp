@@ -1,8 +1,12 @@
 // The test host.
 #include "test_host.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
+#include "keyboard.h"
 #include "platform_state.h"
 #include "step_requests.h"
 
@@ -75,4 +79,17 @@ bool runs_until_stop(const std::function<void()>& routine) {
     return true;
   }
   return false;
+}
+
+void inject_key(const std::string& text) {
+  if (text.size() == 1) return post_key_press(Key::character, text[0], 0);
+  for (int modifiers : {0, int(mod_shift), int(mod_ctrl), int(mod_alt)}) {
+    for (int key = int(Key::left); key <= int(Key::del); ++key)
+      if (key_text(Key(key), 0, modifiers) == text) return post_key_press(Key(key), 0, modifiers);
+    for (int c = 1; c < 256; ++c)
+      if (key_text(Key::character, char(c), modifiers) == text)
+        return post_key_press(Key::character, char(c), modifiers);
+  }
+  std::fprintf(stderr, "no key gives the text of %zu bytes asked for\n", text.size());
+  std::abort();
 }

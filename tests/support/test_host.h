@@ -48,5 +48,8 @@ class TestHost : public Host {
 
 // Installs a fresh test host and puts the platform back into its state at start.
 TestHost& install_test_host();
+// Queues a key press as a host does: the key that types this text with no modifier held, or
+// the key and modifiers that give this zero byte and code; a text no key gives ends the tests.
+void inject_key(const std::string& text);
 // Runs the routine until it returns or the program stops; true when it stopped.
 bool runs_until_stop(const std::function<void()>& routine);
