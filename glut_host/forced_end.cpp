@@ -9,7 +9,7 @@
 #include <semaphore>
 #include <thread>
 
-#include "file_writing.h"
+#include "host_calls.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host.h"
-#include "step_requests.h"
+#include "host_calls.h"
 
 // A box the logic thread waits on: the Yes/No error box or the one-button critical box.
 struct BoxRequest {

@@ -7,9 +7,7 @@
 #include <X11/keysym.h>
 
 #include "glut_host_x.h"
-#include "key_codes.h"
-#include "keyboard.h"
-#include "step_requests.h"
+#include "host_calls.h"
 
 namespace {
 

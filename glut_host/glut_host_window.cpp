@@ -13,9 +13,8 @@
 
 #include "forced_end.h"
 #include "glut_window.h"
+#include "host_calls.h"
 #include "memory_reserve.h"
-#include "mouse.h"
-#include "step_scheduler.h"
 
 namespace {
 

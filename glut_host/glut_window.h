@@ -6,7 +6,6 @@
 #include <new>
 
 #include "glut_host.h"
-#include "step_requests.h"
 
 // A picture shown pixel for pixel, row 0 at the top, in the window whose GL context is
 // current: a texture of blue, green, red, alpha bytes read through a frame-buffer object.

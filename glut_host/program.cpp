@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "glut_window.h"
+#include "host_calls.h"
 #include "memory_reserve.h"
 #include "program_folder.h"
-#include "step_scheduler.h"
 
 namespace {
 

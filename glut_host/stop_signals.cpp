@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "program.h"
-#include "step_requests.h"
+#include "host_calls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "forced_end.h"
 #include "glut_host.h"
 #include "program.h"
-#include "step_scheduler.h"
+#include "host_calls.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "host_calls.h"  // abandon_writing, for an end forced from another thread
+
 struct FileWrite {
   int fd = -1;
   std::string target;     // the file written: a link's final target
@@ -29,8 +31,3 @@ void write_line(FileWrite& file, const std::string& text);
 void finish_writing(FileWrite& file);
 // Drops the file at a stop: a replacement is removed, and the old file kept either way.
 void drop_writing(FileWrite& file);
-
-// Drops a file being written without taking any lock, for an end forced from another thread
-// while the logic thread may be stuck inside a file operation: a named replacement is removed,
-// and no file is written after it, in place or not. The process ends right after.
-void abandon_writing();

@@ -1,6 +1,7 @@
-// The one interface between the platform and the outside world: the window, the boxes and
-// the end of the process. The FreeGLUT host serves the program, the test host the tests;
-// input reaches the platform's queues through keyboard.h and mouse.h from either host.
+// The one interface between the platform and the outside world: what the platform asks of a
+// host (the window, the boxes, the end of the process), called on the logic thread. What a
+// host calls in the platform, and from which thread, stands beside it in host_calls.h. The
+// FreeGLUT host serves the program, the test host the tests.
 #pragma once
 
 #include <cstdint>

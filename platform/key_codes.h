@@ -1,9 +1,18 @@
-// The codes of the keys the tool reads, declared once: the code after the zero byte that the
-// key queue gives for a cursor or function key, the codes key_is_down knows held keys by, and
-// the text of such a key in the queue.
+// The keys the tool reads, declared once: the keys and modifiers as hosts give them, the code
+// after the zero byte that the key queue gives for a cursor or function key, the codes
+// key_is_down knows held keys by, and the text of such a key in the queue.
 #pragma once
 
 #include <string>
+
+// Keys as the hosts see them before translation into queue texts.
+enum class Key {
+  character,  // an ordinary key; its byte is given with it
+  left, up, right, down,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  home, end, page_up, page_down, insert, del,
+};
+enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 
 // Queue codes of the cursor keys alone and with Alt, and of F2 and F3.
 enum QueueCode : int {

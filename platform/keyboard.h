@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "host_calls.h"
+
 // The oldest waiting key press, or the empty text: a character key as its byte,
 // cursor and function keys as a zero byte followed by the key's code.
 std::string inkey_string();
 // -1 while the key with that code is held (100308 left Alt, arrows their code x 256), else 0.
 int key_is_down(int code);
 
-// Keys as the hosts see them before translation.
-enum class Key {
-  character,  // an ordinary key; its byte is given with it
-  left, up, right, down,
-  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-  home, end, page_up, page_down, insert, del,
-};
-enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 
 // The text a press queues, or the empty text when it queues nothing (such as
 // Alt with Esc or space, ...). Alt outranks Ctrl and Ctrl outranks Shift. For a character
@@ -26,10 +20,7 @@ enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 // apart); Ctrl, Alt and the digit keys under Shift go by the key itself.
 std::string key_text(Key key, char character, int modifiers, char unshifted = 0);
 
-// Host side, from any thread: a press (dropped when 15 wait), a held key, the pause key.
-void post_key_press(Key key, char character, int modifiers, char unshifted = 0);
-void set_key_held(int code, bool down);
-void post_pause();
+// The hosts' side (post_key_press, set_key_held, post_pause) is declared in host_calls.h.
 // The logic thread's side of the pause: waits for a key, which is swallowed.
 void honour_pause();
 void clear_keyboard();

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "host_calls.h"
+
 class MemoryReserve {
  public:
   MemoryReserve() = default;
@@ -25,6 +27,5 @@ class MemoryReserve {
   std::size_t bytes_ = 0;
 };
 
-// The room of the box that reports exhausted memory: the host holds it from its start, and
-// out_of_memory gives it back before the box is shown.
-MemoryReserve& box_memory_reserve();
+// box_memory_reserve (host_calls.h) is the room of the box that reports exhausted memory: the
+// host holds it from its start, and out_of_memory gives it back before the box is shown.

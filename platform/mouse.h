@@ -2,7 +2,7 @@
 // and the state of all buttons after it (1 left, 2 right, 3 middle).
 #pragma once
 
-enum MouseButtons : int { button_left = 1, button_right = 2, button_middle = 4 };
+#include "host_calls.h"
 
 // -1 when the next waiting event became the current one, 0 when none waits.
 int next_mouse_event();
@@ -12,6 +12,5 @@ int mouse_y();
 // -1 while that button (1 left, 2 right, 3 middle) is down in the current event.
 int mouse_button_down(int button);
 
-// Host side, from any thread: an event with its position and the buttons held after it.
-void post_mouse_event(int x, int y, int buttons);
+// The hosts' side (post_mouse_event) is declared in host_calls.h.
 void clear_mouse();

@@ -25,6 +25,10 @@ void request_stop() {
   sem_post(&stop_semaphore.posted);
 }
 
+bool stop_requested() { return requested(request_stop_bit); }
+
+void note_out_of_memory() { set_request(request_memory_bit, true); }
+
 void wait_for_stop_request() {
   // Waits again after a signal, and after a post whose stop has since been forgotten.
   while (sem_wait(&stop_semaphore.posted) != 0 || !stop_requested()) {

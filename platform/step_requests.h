@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "host_calls.h"
+
 enum StepRequest : unsigned {
   request_stop_bit = 1,
   request_memory_bit = 2,
@@ -26,15 +28,10 @@ inline void set_request(StepRequest request, bool on) {
     step_requests.fetch_and(~unsigned(request));
 }
 
-// Asks the program to stop at its next step end, and wakes the thread that waits for a stop;
-// safe inside a signal handler.
-void request_stop();
-inline bool stop_requested() { return requested(request_stop_bit); }
-// Sleeps until a stop is asked for: the stop watchdog's wait, which costs nothing until then.
-void wait_for_stop_request();
-// Another thread ran out of memory: the logic thread reports it at its next step end, or at
-// once while it waits for a typed answer or the end of a pause.
-inline void note_out_of_memory() { set_request(request_memory_bit, true); }
+// The stop and the exhausted memory of another thread are asked for by hosts, through the calls
+// host_calls.h declares (request_stop, stop_requested, note_out_of_memory). Memory that ran out
+// elsewhere is reported at the logic thread's next step end, or at once while it waits for a
+// typed answer or the end of a pause.
 inline bool out_of_memory_noted() { return requested(request_memory_bit); }
 // Forgets a stop and exhausted memory, for a new run (or a test).
 void clear_stop_requests();

@@ -5,17 +5,8 @@
 #pragma once
 
 #include "errors.h"
+#include "host_calls.h"
 #include "step_requests.h"
-
-// The process's exit status: 0 when the user ended the program, another value when it ended
-// because it could not go on.
-enum ExitStatus : int {
-  exit_ended_by_user = 0,
-  exit_out_of_memory = 1,
-  exit_display_failed = 2,  // the window's display failed or its connection was lost
-  exit_stop_forced = 3,     // a stop was asked for and the logic thread, stuck, did not end
-  exit_no_program_folder = 4,  // the folder that holds the program file was not found at start
-};
 
 // The end of a step with something to take up: honours a pause, shows the automatic display
 // when it is due, reports a pending error (Yes clears it and returns, No stops the program),
@@ -34,9 +25,6 @@ bool end_test_step(unsigned step_number, bool value);
 // Exhausted memory unwinds as std::bad_alloc to the top of the logic thread (run_logic), so no
 // lock is held when the box is shown.
 [[noreturn]] void out_of_memory();
-// Runs the tool's logic on the logic thread until it ends the program; exhausted memory
-// anywhere inside it is reported by out_of_memory.
-[[noreturn]] void run_logic(void (*program)());
 
 // Each source file that runs steps defines STEP_BASE (a distinct multiple of 1000), so a step's
 // number, STEP_BASE + its line, is unique in the program and tells the file and line of the
