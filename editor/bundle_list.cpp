@@ -13,12 +13,6 @@
 
 #define STEP_BASE 12000
 
-namespace {
-
-const std::string bundle_extension = ".zelk";
-
-}  // namespace
-
 void list_bundle_files(Editor& ed) {
   STEP(set_color(rgba_color(255, 255, 255, 255)));
   STEP(locate_cursor(10));

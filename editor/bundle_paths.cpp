@@ -2,7 +2,7 @@
 // they are held.
 #include "bundle_paths.h"
 
-std::string bundle_path(const Editor& ed) { return tiles_folder + "/" + ed.bundle_name + ".zelk"; }
+std::string bundle_path(const Editor& ed) { return tiles_folder + "/" + ed.bundle_name + bundle_extension; }
 
 std::string offset_file_path(const Editor& ed) { return tiles_folder + "/" + ed.bundle_name + ".ofst"; }
 

@@ -8,6 +8,8 @@
 
 // The tiles folder, relative to the program's folder (the current one).
 inline const std::string tiles_folder = "tiles";
+// The extension of a bundle file, which the bundle list looks for in the folder's names.
+inline const std::string bundle_extension = ".zelk";
 
 // "tiles/" + bundle name + ".zelk".
 std::string bundle_path(const Editor& ed);

@@ -81,7 +81,9 @@ void GlutHost::ring_bell() {
 void GlutHost::wait_for_input(int milliseconds) {
   std::unique_lock guard(lock);
   // Input counted since the last wait, even before this one began, ends it at once.
-  const auto arrived = [&] { return input_serial != seen_input_serial || stop_requested(); };
+  const auto arrived = [&] {
+    return input_serial != seen_input_serial || stop_requested() || out_of_memory_noted();
+  };
   if (milliseconds == no_time_limit)
     input_signal.wait(guard, arrived);
   else

@@ -160,7 +160,8 @@ void end_for_failed_display(const char* message) {
 
 void end_out_of_memory_before_window(const char* message) {
   std::fprintf(stderr, "Tarnwick: out of memory: %s\n", message);
-  end_without_waiting(exit_out_of_memory);  // the logic thread runs already
+  // The logic thread may run already, inside a file that never answers.
+  end_without_waiting(exit_out_of_memory);
 }
 
 void run_window_loop() {

@@ -38,7 +38,7 @@ void display_frame() {
     return;
   }
   if (Image* screen = screen_image()) host().hand_over_frame(*screen);
-  // The screen now holds the display's old buffer.
+  // The screen may now hold the display's old buffer, which the next pass draws over.
   screen_changed = true;
 }
 

@@ -33,12 +33,14 @@ enum MouseButtons : int { button_left = 1, button_right = 2, button_middle = 4 }
 void post_mouse_event(int x, int y, int buttons);
 
 // Requests to the logic thread, from any thread: a stop (closed window, a break key, a stop
-// signal: safe inside a signal handler), honoured at its next step end or at once in a wait,
-// which a host's own waits for the logic thread look at too; and memory that ran out on a
-// host thread, reported at its next step end.
+// signal: safe inside a signal handler), honoured at its next step end or at once in a wait;
+// and memory that ran out on a host thread, reported at its next step end or at once in a
+// wait. A host's own waits for the logic thread end on both: a host that notes exhausted
+// memory wakes its wait_for_input after it, as it does for input.
 void request_stop();
 bool stop_requested();
 void note_out_of_memory();
+bool out_of_memory_noted();
 // For one host thread that watches for stops: sleeps until a stop is asked for.
 void wait_for_stop_request();
 

@@ -133,7 +133,6 @@ void post_key_press(Key key, char character, int modifiers, char unshifted) {
   if (!text.empty()) push_key(text);
 }
 
-
 void set_key_held(int code, bool down) {
   std::lock_guard lock(key_mutex);
   if (down)

@@ -12,7 +12,6 @@ std::string inkey_string();
 // -1 while the key with that code is held (100308 left Alt, arrows their code x 256), else 0.
 int key_is_down(int code);
 
-
 // The text a press queues, or the empty text when it queues nothing (such as
 // Alt with Esc or space, ...). Alt outranks Ctrl and Ctrl outranks Shift. For a character
 // key, character is what the key types with the modifiers held (Shift applied by the

@@ -29,6 +29,8 @@ bool stop_requested() { return requested(request_stop_bit); }
 
 void note_out_of_memory() { set_request(request_memory_bit, true); }
 
+bool out_of_memory_noted() { return requested(request_memory_bit); }
+
 void wait_for_stop_request() {
   // Waits again after a signal, and after a post whose stop has since been forgotten.
   while (sem_wait(&stop_semaphore.posted) != 0 || !stop_requested()) {

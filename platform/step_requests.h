@@ -29,9 +29,6 @@ inline void set_request(StepRequest request, bool on) {
 }
 
 // The stop and the exhausted memory of another thread are asked for by hosts, through the calls
-// host_calls.h declares (request_stop, stop_requested, note_out_of_memory). Memory that ran out
-// elsewhere is reported at the logic thread's next step end, or at once while it waits for a
-// typed answer or the end of a pause.
-inline bool out_of_memory_noted() { return requested(request_memory_bit); }
+// host_calls.h declares (request_stop, note_out_of_memory and the tests of both).
 // Forgets a stop and exhausted memory, for a new run (or a test).
 void clear_stop_requests();

@@ -155,4 +155,17 @@ TEST(HostProtocol, InputBeforeAWaitEndsItAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
 }
 
+// Memory that ran out on another thread before the logic thread began to wait ends the wait at
+// once, with no input counted for it.
+TEST(HostProtocol, MemoryNotedElsewhereEndsAWaitAtOnce) {
+  clear_stop_requests();
+  GlutHost host;
+  host.wait_for_input(0);
+  note_out_of_memory();
+  const auto before = std::chrono::steady_clock::now();
+  host.wait_for_input(5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  clear_stop_requests();
+}
+
 }  // namespace
