@@ -317,11 +317,13 @@ TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
 
   ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
   ASSERT_NO_FATAL_FAILURE(answer_dialogue("F2", "SAVE FILE  ... leave empty to keep using cave", ""));
-  ASSERT_TRUE(e2e::wait_until([&] {
-    return !e2e::no_error_box() ||
-           (read_whole_file(tiles("cave.zelk")) == saved_bundle && read_whole_file(tiles("cave.ofst")) == saved_offsets);
-  })) << "the save did not end";
+  // Key 6 is read only in a pass after the whole save, its close included: a box raised by the
+  // save would hold the program before it.
+  run->xdotool("key 6");
+  EXPECT_TRUE(wait_for_text(2, 11, " 1 ")) << "no pass after the save";
   EXPECT_TRUE(e2e::no_error_box());
+  EXPECT_EQ(read_whole_file(tiles("cave.zelk")), saved_bundle);
+  EXPECT_EQ(read_whole_file(tiles("cave.ofst")), saved_offsets);
   for (const auto& [name, was] : before) {
     SCOPED_TRACE(name);
     EXPECT_EQ(inode_of(tiles(name)) == inodes[name], c.in_place);  // the same file when written in place
