@@ -112,9 +112,8 @@ void discard_replacement(int fd, const std::string& name) {
 }
 
 // Starts writing the open target in place; nothing is written to it before the close.
-bool write_in_place(int fd, const std::string& target, FileWrite& file) {
+void write_in_place(int fd, const std::string& target, FileWrite& file) {
   file = FileWrite{fd, target, true, {}, 0, {}, false};
-  return true;
 }
 
 // Starts writing a replacement of the target. existing is the open target with its status
@@ -126,13 +125,15 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
   const int fd = create_temporary(folder_of(target), name);
   if (fd < 0) {
     const bool no_room = errno == ENOSPC || errno == EDQUOT;
-    if (existing >= 0 && no_room) return write_in_place(existing, target, file);
-    return refuse_open(existing, open_error(errno, target));
+    if (existing < 0 || !no_room) return refuse_open(existing, open_error(errno, target));
+    write_in_place(existing, target, file);
+    return true;
   }
   if (existing >= 0) {
     if (!take_over(existing, *status, fd)) {
       discard_replacement(fd, name);
-      return write_in_place(existing, target, file);
+      write_in_place(existing, target, file);
+      return true;
     }
     close(existing);
   }
@@ -226,8 +227,9 @@ bool start_writing(const std::string& path, FileWrite& file) {
     return write_replacement(-1, nullptr, target, file);
   }
   sweep_temporaries(folder);
-  if (!replacement_may_keep(status, folder)) return write_in_place(existing, target, file);
-  return write_replacement(existing, &status, target, file);
+  if (replacement_may_keep(status, folder)) return write_replacement(existing, &status, target, file);
+  write_in_place(existing, target, file);
+  return true;
 }
 
 void write_line(FileWrite& file, const std::string& text) {
