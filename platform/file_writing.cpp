@@ -137,8 +137,9 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
     }
     close(existing);
   }
-  // Looked at after a named replacement was published, so that a forced end and this open
-  // each see the other.
+  // Looked at once the replacement is made. A named one is published from its creation on:
+  // a forced end from then on removes it, and one before this point is seen here. An unnamed
+  // one has no name to remove: a forced end after this point stops its writes and its rename.
   if (abandoned) {
     discard_replacement(fd, name);
     return refuse_open(-1, error_path_file_access);
