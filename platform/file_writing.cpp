@@ -121,8 +121,11 @@ void write_in_place(int fd, const std::string& target, FileWrite& file) {
 // for the replacement, or the replacement cannot take over all the old file has.
 bool write_replacement(int existing, const struct stat* status, const std::string& target,
                        FileWrite& file) {
+  const std::string folder = folder_of(target);
+  // What killed saves left goes before another temporary joins it.
+  sweep_temporaries(folder);
   std::string name;
-  const int fd = create_temporary(folder_of(target), name);
+  const int fd = create_temporary(folder, name);
   if (fd < 0) {
     const bool no_room = errno == ENOSPC || errno == EDQUOT;
     if (existing < 0 || !no_room) return refuse_open(existing, open_error(errno, target));
@@ -224,10 +227,8 @@ bool start_writing(const std::string& path, FileWrite& file) {
     // Only a missing file in a folder that is there is created anew.
     const int err = errno;
     if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, open_error(err, target));
-    sweep_temporaries(folder);
     return write_replacement(-1, nullptr, target, file);
   }
-  sweep_temporaries(folder);
   if (replacement_may_keep(status, folder)) return write_replacement(existing, &status, target, file);
   write_in_place(existing, target, file);
   return true;
