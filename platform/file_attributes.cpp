@@ -1,5 +1,5 @@
-// Copying and comparing extended attributes, read whole by name. A file system without
-// extended attributes gives each file none.
+// Copying extended attributes, read whole by name. A file system without extended attributes
+// gives each file none.
 #include "file_attributes.h"
 
 #include <sys/xattr.h>
@@ -62,10 +62,6 @@ bool copy_attributes(int from, int to) {
         fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
       return false;
   }
-  return true;
-}
-
-bool same_attributes(int a, int b) {
-  const std::optional<Attributes> first = attributes_of(a);
-  return first && first == attributes_of(b);
+  // The system may store a value in a form of its own, or drop one without a word.
+  return attributes_of(to) == wanted;
 }

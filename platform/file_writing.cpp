@@ -79,16 +79,15 @@ bool replacement_may_keep(const struct stat& status, const std::string& folder) 
 }
 
 // Gives the replacement the old file's owner and group, its extended attributes, then its
-// permission bits (a change of owner clears set-ID bits and file capabilities); true when the
-// replacement then has all of them. The system may refuse any of them, or drop a set-group-ID
-// bit without a word.
+// permission bits (a change of owner clears set-ID bits and file capabilities, and an ACL sets
+// permission bits of its own); true when the replacement then has all of them. The system may
+// refuse any of them, or drop a set-group-ID bit without a word.
 bool take_over(int old, const struct stat& status, int replacement) {
   struct stat now;
   return fchown(replacement, status.st_uid, status.st_gid) == 0 && copy_attributes(old, replacement) &&
          fchmod(replacement, status.st_mode & permission_bits) == 0 && fstat(replacement, &now) == 0 &&
          now.st_uid == status.st_uid && now.st_gid == status.st_gid &&
-         (now.st_mode & permission_bits) == (status.st_mode & permission_bits) &&
-         same_attributes(old, replacement);
+         (now.st_mode & permission_bits) == (status.st_mode & permission_bits);
 }
 
 // Refuses the open with the error number given, giving back a descriptor already open.
