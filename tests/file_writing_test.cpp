@@ -5,19 +5,14 @@
 // without a free inode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +22,7 @@
 #include "errors.h"
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "refused_calls.h"
 #include "save_cases.h"
 
 // Every file that fsync brought to disk, by its inode, in the order of the calls: the link
@@ -45,9 +41,6 @@ namespace fs = std::filesystem;
 
 const std::string bundle = "tiles/b.zelk";
 constexpr char temporary_prefix[] = ".tarnwick-write-";
-
-// What a child ends with when it cannot have the system refuse it unnamed files.
-constexpr int cannot_refuse = 97;
 
 // count lines of 78 copies of the letter.
 std::vector<std::string> lines_of(char letter, int count) {
@@ -97,35 +90,6 @@ int save(const std::string& file, const std::vector<std::string>& lines) {
     finish_writing(writing);
   }
   return pending_error();
-}
-
-// Has the system refuse this process every unnamed file, as a file system without them does
-// (the refusal such a file system gives); false where it cannot.
-bool refuse_unnamed_files() {
-  constexpr unsigned unnamed = O_TMPFILE & ~O_DIRECTORY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the open flags
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// The two kinds of replacement: unnamed where the file system has unnamed files, else named.
-struct ReplacementKind {
-  std::string name;
-  bool unnamed;
-};
-const std::vector<ReplacementKind> replacement_kinds = {{"unnamed", true}, {"named", false}};
-
-// Runs body in a child process where the save makes replacements of this kind.
-int run_with(const ReplacementKind& kind, const std::function<int()>& body) {
-  return run_in_child([&] { return kind.unnamed || refuse_unnamed_files() ? body() : cannot_refuse; });
 }
 
 class FileWritingTest : public FileFixture {
