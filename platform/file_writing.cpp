@@ -1,8 +1,8 @@
 // Writing a text file. A save replaces the file where the replacement keeps everything the old
 // file had: its one name, its owner, group, permission bits and extended attributes, in a
 // folder that lets the program create a file and rename it over the old one. Anywhere else,
-// and where the folder has no room for a replacement, the file is written in place, which
-// keeps all of that. The choice is made at the open, before any line is written.
+// and where the folder has no room for a replacement or cannot lock one, the file is written
+// in place, which keeps all of that. The choice is made at the open, before any line is written.
 #include "file_writing.h"
 
 #include <fcntl.h>
@@ -117,7 +117,8 @@ void write_in_place(int fd, const std::string& target, FileWrite& file) {
 
 // Starts writing a replacement of the target. existing is the open target with its status
 // (-1 and none for a new file); it is written in place after all when the folder has no room
-// for the replacement, or the replacement cannot take over all the old file has.
+// for the replacement or cannot lock it, or the replacement cannot take over all the old file
+// has.
 bool write_replacement(int existing, const struct stat* status, const std::string& target,
                        FileWrite& file) {
   const std::string folder = folder_of(target);
@@ -126,8 +127,9 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
   std::string name;
   const int fd = create_temporary(folder, name);
   if (fd < 0) {
-    const bool no_room = errno == ENOSPC || errno == EDQUOT;
-    if (existing < 0 || !no_room) return refuse_open(existing, open_error(errno, target));
+    // No room for a temporary, or no lock to keep it from another save's sweep.
+    const bool no_replacement = errno == ENOSPC || errno == EDQUOT || errno == ENOLCK;
+    if (existing < 0 || !no_replacement) return refuse_open(existing, open_error(errno, target));
     write_in_place(existing, target, file);
     return true;
   }

@@ -62,7 +62,8 @@ bool name_leads_to(int at, const char* name, int fd) {
 
 // Creates a named temporary and locks it. A sweep by another copy of the program may open the
 // new name before it is locked and remove it: once locked, the name must still lead to the
-// file created, or another one is made.
+// file created, or another one is made. Where the file system refuses the lock itself, no
+// sweep could ever tell the temporary from a leftover, so it is removed again.
 int create_named(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     name = random_name(folder);
@@ -71,7 +72,14 @@ int create_named(const std::string& folder, std::string& name) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno != EWOULDBLOCK) {
+      if (name_leads_to(AT_FDCWD, name.c_str(), fd)) unlink(name.c_str());
+      close(fd);
+      errno = ENOLCK;
+      return -1;
+    }
+    if (locked && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
       publish(name);
       return fd;
     }

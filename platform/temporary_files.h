@@ -8,8 +8,8 @@
 #include <string>
 
 // Creates a locked temporary file in the folder, with the permission bits the system gives
-// new files: its descriptor, or -1 with errno set. name receives the temporary's name, or the
-// empty text for an unnamed file.
+// new files: its descriptor, or -1 with errno set, ENOLCK where the file system cannot lock
+// it. name receives the temporary's name, or the empty text for an unnamed file.
 int create_temporary(const std::string& folder, std::string& name);
 // Gives the unnamed temporary open as fd a name in the folder and puts that into name; false
 // with errno set, and name unchanged, where the system refused it.

@@ -1,8 +1,8 @@
 // Saving a file through the file layer: a save in place, which leaves the old text until the
 // new one is complete and fits; a replacement, which takes over every extended attribute or
 // leaves the file to be written in place; the unnamed replacement, the named one where the
-// file system has no unnamed files, and the sweep of what killed saves leave; and a folder
-// without a free inode.
+// file system has no unnamed files, none where it has no locks either, and the sweep of what
+// killed saves leave; and a folder without a free inode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -236,6 +236,24 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesTheReplacementIsANamedTemporaryLocked
   });
   EXPECT_EQ(result, 0) << "2: no temporary beside the file, 4: not locked, 8: an error";
   EXPECT_NE(inode_of(bundle), before);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+}
+
+// Where the file system has neither unnamed files nor locks, a temporary could not be told
+// from a leftover: a file there is written in place, a new file is refused (53, as any other
+// refusal of its open), and no temporary is left.
+TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTemporaryLeft) {
+  write_whole_file(bundle, "old\r\n");
+  const ino_t before = inode_of(bundle);
+  const int result = run_with({"named", false}, [&] {
+    if (!refuse_file_locks()) return cannot_refuse;
+    const int existing = save(bundle, {"new"});
+    const int created = save("tiles/new.zelk", {"new"});
+    return (existing == 0 ? 0 : 2) | (created == error_file_not_found ? 0 : 4);
+  });
+  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 53";
+  EXPECT_EQ(inode_of(bundle), before);
   EXPECT_EQ(read_whole_file(bundle), "new\r\n");
   EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
 }

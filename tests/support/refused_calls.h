@@ -1,5 +1,5 @@
 // Processes in which the system refuses calls the way a file system that lacks them does:
-// unnamed files. And the two kinds of replacement a save makes, with a child process that
+// unnamed files, file locks. And the two kinds of replacement a save makes, with a child process that
 // saves with either kind. A refusal lasts for the process and its children, across exec too.
 #pragma once
 
@@ -44,6 +44,10 @@ inline bool refuse_call(unsigned call, int error, int flags_argument = -1, unsig
 inline bool refuse_unnamed_files() {
   return refuse_call(__NR_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY);
 }
+
+// Has the system refuse this process every file lock, as a file system without locks does;
+// false where it cannot.
+inline bool refuse_file_locks() { return refuse_call(__NR_flock, ENOLCK); }
 
 // The two kinds of replacement: unnamed where the file system has unnamed files, else named.
 struct ReplacementKind {
