@@ -258,6 +258,48 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTem
   EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
 }
 
+// A replacement is unnamed only where it can be named at the close: straight from its
+// descriptor for the superuser, through /proc for anyone. Without /proc an ordinary user's
+// replacement is named from the start. Each save replaces the file and leaves no temporary.
+TEST_F(FileWritingTest, AReplacementIsUnnamedOnlyWhereItCanBeNamedAtTheClose) {
+  struct Case {
+    std::string name;
+    bool ordinary;
+    bool without_proc;
+    bool unnamed;
+  };
+  const std::vector<Case> cases = {
+      {"the superuser without /proc", false, true, true},
+      {"an ordinary user without /proc", true, true, false},
+      {"an ordinary user refused links from a descriptor", true, false, true},
+  };
+  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    const ino_t before = inode_of(bundle);
+    const auto body = [&] {
+      if (c.ordinary) become_ordinary_user();
+      if (!c.without_proc && !refuse_links_from_descriptors()) return cannot_refuse;
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      const bool kind_as_expected = names_in("tiles").size() == (c.unnamed ? 1u : 2u);
+      finish_writing(writing);
+      return (kind_as_expected ? 0 : 2) | (pending_error() == 0 ? 0 : 4);
+    };
+    // A disk of its own over /proc hides it from the child.
+    const int result = c.without_proc ? run_on_own_disk("/proc", "size=4k", body) : run_in_child(body);
+    ASSERT_NE(result, cannot_mount) << "hiding /proc needs the superuser";
+    EXPECT_EQ(result, 0) << "2: not the kind of replacement expected, 4: an error";
+    EXPECT_NE(inode_of(bundle), before) << "not replaced";
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+    EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+  }
+}
+
 // A save killed while it writes its replacement: an unnamed one goes with the process, a
 // named one stays, unlocked, until the next save in the folder removes it.
 TEST_F(FileWritingTest, WhatAKilledSaveLeavesTheNextSaveRemoves) {

@@ -1,6 +1,7 @@
-// Processes in which the system refuses calls the way a file system that lacks them does:
-// unnamed files, file locks. And the two kinds of replacement a save makes, with a child process that
-// saves with either kind. A refusal lasts for the process and its children, across exec too.
+// Processes in which the system refuses calls the way a file system or a system that lacks
+// them does: unnamed files, file locks, links made straight from a descriptor. And the two
+// kinds of replacement a save makes, with a child process that saves with either kind. A
+// refusal lasts for the process and its children, across exec too.
 #pragma once
 
 #include <fcntl.h>
@@ -48,6 +49,10 @@ inline bool refuse_unnamed_files() {
 // Has the system refuse this process every file lock, as a file system without locks does;
 // false where it cannot.
 inline bool refuse_file_locks() { return refuse_call(__NR_flock, ENOLCK); }
+
+// Has the system refuse this process every link made straight from a descriptor, as a system
+// does that lets only the superuser link any open file; false where it cannot.
+inline bool refuse_links_from_descriptors() { return refuse_call(__NR_linkat, ENOENT, 4, AT_EMPTY_PATH); }
 
 // The two kinds of replacement: unnamed where the file system has unnamed files, else named.
 struct ReplacementKind {
