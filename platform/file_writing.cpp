@@ -110,9 +110,10 @@ void discard_replacement(int fd, const std::string& name) {
   remove_replacement_name(name);
 }
 
-// Starts writing the open target in place; nothing is written to it before the close.
-void write_in_place(int fd, const std::string& target, FileWrite& file) {
-  file = FileWrite{fd, target, true, {}, 0, {}, false};
+// Starts writing the open target of this status in place; nothing is written to it before
+// the close.
+void write_in_place(int fd, const struct stat& status, const std::string& target, FileWrite& file) {
+  file = FileWrite{fd, target, true, {}, status.st_mode & permission_bits, capabilities_of(fd), {}, false};
 }
 
 // Starts writing a replacement of the target. existing is the open target with its status
@@ -130,15 +131,17 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
     // No room for a temporary, or no lock to keep it from another save's sweep.
     const bool no_replacement = errno == ENOSPC || errno == EDQUOT || errno == ENOLCK;
     if (existing < 0 || !no_replacement) return refuse_open(existing, open_error(errno, target));
-    write_in_place(existing, target, file);
+    write_in_place(existing, *status, target, file);
     return true;
   }
+  std::optional<std::string> capabilities;
   if (existing >= 0) {
     if (!take_over(existing, *status, fd)) {
       discard_replacement(fd, name);
-      write_in_place(existing, target, file);
+      write_in_place(existing, *status, target, file);
       return true;
     }
+    capabilities = capabilities_of(existing);
     close(existing);
   }
   // Looked at once the replacement is made. A named one is published from its creation on:
@@ -149,7 +152,7 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
     return refuse_open(-1, error_path_file_access);
   }
   const mode_t mode = status != nullptr ? status->st_mode & permission_bits : 0;
-  file = FileWrite{fd, target, false, name, mode, {}, false};
+  file = FileWrite{fd, target, false, name, mode, capabilities, {}, false};
   return true;
 }
 
@@ -187,11 +190,19 @@ void overwrite_in_place(FileWrite& file) {
   if (ftruncate(file.fd, off_t(length)) != 0) fail_writing(file, errno);
 }
 
-// Writing a file clears its set-user-ID and set-group-ID bits; a replacement that took them
-// over gets them back before it takes the old file's place.
-void restore_set_id_bits(FileWrite& file) {
-  if (!file.failed && (file.mode & (S_ISUID | S_ISGID)) != 0 && fchmod(file.fd, file.mode) != 0)
-    fail_writing(file, errno);
+// Writing a file clears its capabilities, and its set-user-ID and set-group-ID bits where
+// the program may not keep them: the file gets back what the old file had, or the save fails.
+// (The system drops a set-group-ID bit of a group the program is not in without a word, as at
+// any change of the bits.)
+void restore_what_writing_cleared(FileWrite& file) {
+  if (file.failed) return;
+  if ((file.mode & (S_ISUID | S_ISGID)) != 0) {
+    struct stat now;
+    if (fstat(file.fd, &now) != 0) return fail_writing(file, errno);
+    if ((now.st_mode & permission_bits) != file.mode && fchmod(file.fd, file.mode) != 0)
+      return fail_writing(file, errno);
+  }
+  if (file.capabilities && !restore_capabilities(file.fd, *file.capabilities)) fail_writing(file, errno);
 }
 
 // Brings a rename in the folder to the disk.
@@ -231,7 +242,7 @@ bool start_writing(const std::string& path, FileWrite& file) {
     return write_replacement(-1, nullptr, target, file);
   }
   if (replacement_may_keep(status, folder)) return write_replacement(existing, &status, target, file);
-  write_in_place(existing, target, file);
+  write_in_place(existing, status, target, file);
   return true;
 }
 
@@ -245,12 +256,9 @@ void write_line(FileWrite& file, const std::string& text) {
 // A named replacement stays published until it has taken the old file's place or is gone, so
 // a forced end while the disk is slow to take it still removes it.
 void finish_writing(FileWrite& file) {
-  if (file.in_place) {
-    overwrite_in_place(file);
-  } else {
-    flush_writes(file);
-    restore_set_id_bits(file);
-  }
+  if (file.in_place) overwrite_in_place(file);
+  else flush_writes(file);
+  restore_what_writing_cleared(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
   if (!file.in_place && !file.failed) replace_old_file(file);
   if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);

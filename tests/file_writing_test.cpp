@@ -1,6 +1,6 @@
 // Saving a file through the file layer: a save in place, which leaves the old text until the
 // new one is complete and fits; a replacement, which takes over every extended attribute or
-// leaves the file to be written in place; the unnamed replacement, the named one where the
+// leaves the file to be written in place; the capabilities every write clears, given back; the unnamed replacement, the named one where the
 // file system has no unnamed files, none where it has no locks either, and the sweep of what
 // killed saves leave; and a folder without a free inode.
 #include <fcntl.h>
@@ -188,6 +188,44 @@ TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
     EXPECT_EQ(attributes_of(bundle), c.attributes);
     EXPECT_EQ(read_whole_file(bundle), "new\r\n");
     fs::remove(bundle);
+  }
+}
+
+// Every write clears a file's capabilities: a save gives them back after its last write,
+// replaced or in place. An ordinary user may not give them back: the save, written in place,
+// reports it (70).
+TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
+  struct CapabilityCase {
+    std::string name;
+    bool second_name;
+    bool ordinary;
+    int error;
+  };
+  const std::vector<CapabilityCase> cases = {
+      {"replaced", false, false, 0},
+      {"in place", true, false, 0},
+      {"by an ordinary user", false, true, error_permission_denied},
+  };
+  const std::string capabilities = capabilities_granting(10);  // binding to low ports
+  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  for (const CapabilityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0), 0);
+    if (c.second_name) fs::create_hard_link(bundle, "tiles/second");
+    const ino_t before = inode_of(bundle);
+    EXPECT_EQ(run_in_child([&] {
+                if (c.ordinary) become_ordinary_user();
+                return save(bundle, {"new"});
+              }),
+              c.error);
+    EXPECT_EQ(inode_of(bundle) == before, c.second_name || c.ordinary) << "replaced or not";
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+    EXPECT_EQ(attribute_of(bundle, "security.capability"), c.error == 0 ? capabilities : "");
+    fs::remove(bundle);
+    fs::remove("tiles/second");
   }
 }
 
