@@ -1,7 +1,8 @@
 // Saving a file through the file layer: a save in place, which leaves the old text until the
 // new one is complete and fits; a replacement, which takes over every extended attribute or
-// leaves the file to be written in place; the capabilities every write clears, given back; the unnamed replacement, the named one where the
-// file system has no unnamed files, none where it has no locks either, and the sweep of what
+// leaves the file to be written in place; the capabilities every write clears, given back;
+// the unnamed replacement, the named one where the file system has no unnamed files or the
+// unnamed one could not be named, none where it has no locks either, and the sweep of what
 // killed saves leave; and a folder without a free inode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
