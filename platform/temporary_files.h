@@ -1,9 +1,10 @@
 // The temporary files a save writes its replacement into, beside the file it replaces: unnamed
 // where the file system allows it and the program can name it once complete (from /proc, or
 // by its right to link any open file), and otherwise named (".tarnwick-write-" and six
-// letters) from the start, each locked from its creation on; and the sweep that removes the temporaries that
-// killed saves left behind, never one that a running save still holds locked. A named
-// temporary is published for a forced end, which removes it without taking any lock.
+// letters) from the start, each locked from its creation on; and the sweep that removes the
+// temporaries that killed saves left behind, never one that a running save still holds
+// locked. A named temporary is published for a forced end, which removes it without taking
+// any lock.
 #pragma once
 
 #include <string>

@@ -214,7 +214,8 @@ TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
     SCOPED_TRACE(c.name);
     write_whole_file(bundle, "old\r\n");
     ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
-    ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0), 0);
+    ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0),
+              0);
     if (c.second_name) fs::create_hard_link(bundle, "tiles/second");
     const ino_t before = inode_of(bundle);
     EXPECT_EQ(run_in_child([&] {
