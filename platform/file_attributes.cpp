@@ -1,15 +1,15 @@
-// Copying and comparing extended attributes, read whole by name. A file system without
-// extended attributes gives each file none.
+// Copying extended attributes, read whole by name, and giving back file capabilities. A file
+// system without extended attributes gives each file none.
 #include "file_attributes.h"
 
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <map>
-#include <optional>
-#include <string>
 
 namespace {
+
+constexpr char capabilities_name[] = "security.capability";
 
 using Attributes = std::map<std::string, std::string>;
 
@@ -31,6 +31,15 @@ bool read_sized(Call call, std::string& text) {
   }
 }
 
+// The value of the open file's attribute of that name; none where it has none or the system
+// refused to give it.
+std::optional<std::string> attribute_of(int fd, const char* name) {
+  std::string value;
+  if (!read_sized([&](char* bytes, size_t size) { return fgetxattr(fd, name, bytes, size); }, value))
+    return std::nullopt;
+  return value;
+}
+
 // The open file's attributes by name; none where the system refused to give them.
 std::optional<Attributes> attributes_of(int fd) {
   std::string names;
@@ -41,9 +50,9 @@ std::optional<Attributes> attributes_of(int fd) {
   for (size_t start = 0; start < names.size();) {
     const std::string name = names.c_str() + start;
     start += name.size() + 1;
-    std::string& value = attributes[name];
-    const auto get = [&](char* bytes, size_t size) { return fgetxattr(fd, name.c_str(), bytes, size); };
-    if (!read_sized(get, value)) return std::nullopt;
+    const std::optional<std::string> value = attribute_of(fd, name.c_str());
+    if (!value) return std::nullopt;
+    attributes[name] = *value;
   }
   return attributes;
 }
@@ -62,10 +71,15 @@ bool copy_attributes(int from, int to) {
         fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
       return false;
   }
-  return true;
+  // The system may store a value in a form of its own, or drop one without a word.
+  return attributes_of(to) == wanted;
 }
 
-bool same_attributes(int a, int b) {
-  const std::optional<Attributes> first = attributes_of(a);
-  return first && first == attributes_of(b);
+std::optional<std::string> capabilities_of(int fd) { return attribute_of(fd, capabilities_name); }
+
+bool restore_capabilities(int fd, const std::string& capabilities) {
+  if (fsetxattr(fd, capabilities_name, capabilities.data(), capabilities.size(), 0) != 0) return false;
+  if (capabilities_of(fd) == capabilities) return true;
+  errno = EPERM;
+  return false;
 }

@@ -1,8 +1,8 @@
 // Writing a text file. A save replaces the file where the replacement keeps everything the old
 // file had: its one name, its owner, group, permission bits and extended attributes, in a
 // folder that lets the program create a file and rename it over the old one. Anywhere else,
-// and where the folder has no room for a replacement, the file is written in place, which
-// keeps all of that. The choice is made at the open, before any line is written.
+// and where the folder has no room for a replacement or cannot lock one, the file is written
+// in place, which keeps all of that. The choice is made at the open, before any line is written.
 #include "file_writing.h"
 
 #include <fcntl.h>
@@ -79,16 +79,15 @@ bool replacement_may_keep(const struct stat& status, const std::string& folder) 
 }
 
 // Gives the replacement the old file's owner and group, its extended attributes, then its
-// permission bits (a change of owner clears set-ID bits and file capabilities); true when the
-// replacement then has all of them. The system may refuse any of them, or drop a set-group-ID
-// bit without a word.
+// permission bits (a change of owner clears set-ID bits and file capabilities, and an ACL sets
+// permission bits of its own); true when the replacement then has all of them. The system may
+// refuse any of them, or drop a set-group-ID bit without a word.
 bool take_over(int old, const struct stat& status, int replacement) {
   struct stat now;
   return fchown(replacement, status.st_uid, status.st_gid) == 0 && copy_attributes(old, replacement) &&
          fchmod(replacement, status.st_mode & permission_bits) == 0 && fstat(replacement, &now) == 0 &&
          now.st_uid == status.st_uid && now.st_gid == status.st_gid &&
-         (now.st_mode & permission_bits) == (status.st_mode & permission_bits) &&
-         same_attributes(old, replacement);
+         (now.st_mode & permission_bits) == (status.st_mode & permission_bits);
 }
 
 // Refuses the open with the error number given, giving back a descriptor already open.
@@ -111,39 +110,49 @@ void discard_replacement(int fd, const std::string& name) {
   remove_replacement_name(name);
 }
 
-// Starts writing the open target in place; nothing is written to it before the close.
-bool write_in_place(int fd, const std::string& target, FileWrite& file) {
-  file = FileWrite{fd, target, true, {}, 0, {}, false};
-  return true;
+// Starts writing the open target of this status in place; nothing is written to it before
+// the close.
+void write_in_place(int fd, const struct stat& status, const std::string& target, FileWrite& file) {
+  file = FileWrite{fd, target, true, {}, status.st_mode & permission_bits, capabilities_of(fd), {}, false};
 }
 
 // Starts writing a replacement of the target. existing is the open target with its status
 // (-1 and none for a new file); it is written in place after all when the folder has no room
-// for the replacement, or the replacement cannot take over all the old file has.
+// for the replacement or cannot lock it, or the replacement cannot take over all the old file
+// has.
 bool write_replacement(int existing, const struct stat* status, const std::string& target,
                        FileWrite& file) {
+  const std::string folder = folder_of(target);
+  // What killed saves left goes before another temporary joins it.
+  sweep_temporaries(folder);
   std::string name;
-  const int fd = create_temporary(folder_of(target), name);
+  const int fd = create_temporary(folder, name);
   if (fd < 0) {
-    const bool no_room = errno == ENOSPC || errno == EDQUOT;
-    if (existing >= 0 && no_room) return write_in_place(existing, target, file);
-    return refuse_open(existing, open_error(errno, target));
+    // No room for a temporary, or no lock to keep it from another save's sweep.
+    const bool no_replacement = errno == ENOSPC || errno == EDQUOT || errno == ENOLCK;
+    if (existing < 0 || !no_replacement) return refuse_open(existing, open_error(errno, target));
+    write_in_place(existing, *status, target, file);
+    return true;
   }
+  std::optional<std::string> capabilities;
   if (existing >= 0) {
     if (!take_over(existing, *status, fd)) {
       discard_replacement(fd, name);
-      return write_in_place(existing, target, file);
+      write_in_place(existing, *status, target, file);
+      return true;
     }
+    capabilities = capabilities_of(existing);
     close(existing);
   }
-  // Looked at after a named replacement was published, so that a forced end and this open
-  // each see the other.
+  // Looked at once the replacement is made. A named one is published from its creation on:
+  // a forced end from then on removes it, and one before this point is seen here. An unnamed
+  // one has no name to remove: a forced end after this point stops its writes and its rename.
   if (abandoned) {
     discard_replacement(fd, name);
     return refuse_open(-1, error_path_file_access);
   }
   const mode_t mode = status != nullptr ? status->st_mode & permission_bits : 0;
-  file = FileWrite{fd, target, false, name, mode, {}, false};
+  file = FileWrite{fd, target, false, name, mode, capabilities, {}, false};
   return true;
 }
 
@@ -181,11 +190,19 @@ void overwrite_in_place(FileWrite& file) {
   if (ftruncate(file.fd, off_t(length)) != 0) fail_writing(file, errno);
 }
 
-// Writing a file clears its set-user-ID and set-group-ID bits; a replacement that took them
-// over gets them back before it takes the old file's place.
-void restore_set_id_bits(FileWrite& file) {
-  if (!file.failed && (file.mode & (S_ISUID | S_ISGID)) != 0 && fchmod(file.fd, file.mode) != 0)
-    fail_writing(file, errno);
+// Writing a file clears its capabilities, and its set-user-ID and set-group-ID bits where
+// the program may not keep them: the file gets back what the old file had, or the save fails.
+// (The system drops a set-group-ID bit of a group the program is not in without a word, as at
+// any change of the bits.)
+void restore_what_writing_cleared(FileWrite& file) {
+  if (file.failed) return;
+  if ((file.mode & (S_ISUID | S_ISGID)) != 0) {
+    struct stat now;
+    if (fstat(file.fd, &now) != 0) return fail_writing(file, errno);
+    if ((now.st_mode & permission_bits) != file.mode && fchmod(file.fd, file.mode) != 0)
+      return fail_writing(file, errno);
+  }
+  if (file.capabilities && !restore_capabilities(file.fd, *file.capabilities)) fail_writing(file, errno);
 }
 
 // Brings a rename in the folder to the disk.
@@ -222,12 +239,11 @@ bool start_writing(const std::string& path, FileWrite& file) {
     // Only a missing file in a folder that is there is created anew.
     const int err = errno;
     if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, open_error(err, target));
-    sweep_temporaries(folder);
     return write_replacement(-1, nullptr, target, file);
   }
-  sweep_temporaries(folder);
-  if (!replacement_may_keep(status, folder)) return write_in_place(existing, target, file);
-  return write_replacement(existing, &status, target, file);
+  if (replacement_may_keep(status, folder)) return write_replacement(existing, &status, target, file);
+  write_in_place(existing, status, target, file);
+  return true;
 }
 
 void write_line(FileWrite& file, const std::string& text) {
@@ -240,12 +256,9 @@ void write_line(FileWrite& file, const std::string& text) {
 // A named replacement stays published until it has taken the old file's place or is gone, so
 // a forced end while the disk is slow to take it still removes it.
 void finish_writing(FileWrite& file) {
-  if (file.in_place) {
-    overwrite_in_place(file);
-  } else {
-    flush_writes(file);
-    restore_set_id_bits(file);
-  }
+  if (file.in_place) overwrite_in_place(file);
+  else flush_writes(file);
+  restore_what_writing_cleared(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
   if (!file.in_place && !file.failed) replace_old_file(file);
   if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);

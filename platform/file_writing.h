@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "host_calls.h"  // abandon_writing, for an end forced from another thread
@@ -16,7 +17,9 @@ struct FileWrite {
   std::string target;     // the file written: a link's final target
   bool in_place = false;  // the target itself is written, at the close; else a replacement
   std::string temporary;  // the replacement's name; empty while it has none
-  mode_t mode = 0;        // the old file's permission bits that the replacement took over
+  mode_t mode = 0;        // the old file's permission bits; 0 for a new file
+  // The old file's capabilities, which writing clears and the close gives back.
+  std::optional<std::string> capabilities;
   std::string buffer;     // the lines not handed to the system yet: all of them when in place
   bool failed = false;    // a write failed: only the first failure is reported
 };
@@ -25,9 +28,10 @@ struct FileWrite {
 bool start_writing(const std::string& path, FileWrite& file);
 // Adds the text and CR LF.
 void write_line(FileWrite& file, const std::string& text);
-// Writes the rest and brings the file to disk: a replacement then takes the old file's place,
-// or is removed when a write failed; a file written in place gets its new text, or keeps its
-// old one when the new text does not fit.
+// Writes the rest, gives back what writing cleared (set-ID bits, capabilities) and brings the
+// file to disk: a replacement then takes the old file's place, or is removed when a write or
+// that failed; a file written in place gets its new text, or keeps its old one when the new
+// text does not fit.
 void finish_writing(FileWrite& file);
 // Drops the file at a stop: a replacement is removed, and the old file kept either way.
 void drop_writing(FileWrite& file);

@@ -5,8 +5,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,7 +64,8 @@ bool name_leads_to(int at, const char* name, int fd) {
 
 // Creates a named temporary and locks it. A sweep by another copy of the program may open the
 // new name before it is locked and remove it: once locked, the name must still lead to the
-// file created, or another one is made.
+// file created, or another one is made. Where the file system refuses the lock itself, no
+// sweep could ever tell the temporary from a leftover, so it is removed again.
 int create_named(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     name = random_name(folder);
@@ -71,7 +74,14 @@ int create_named(const std::string& folder, std::string& name) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno != EWOULDBLOCK) {
+      if (name_leads_to(AT_FDCWD, name.c_str(), fd)) unlink(name.c_str());
+      close(fd);
+      errno = ENOLCK;
+      return -1;
+    }
+    if (locked && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
       publish(name);
       return fd;
     }
@@ -92,10 +102,35 @@ void remove_when_unlocked(int folder, const char* name) {
   close(fd);
 }
 
+// True when this process may link any open file to a name straight from its descriptor.
+bool may_link_any_open_file() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  return syscall(SYS_capget, &header, data) == 0 &&
+         (data[CAP_TO_INDEX(CAP_DAC_READ_SEARCH)].effective & CAP_TO_MASK(CAP_DAC_READ_SEARCH)) != 0;
+}
+
+// True when an unnamed file can be given its name at the close: through its descriptor's entry
+// in /proc (not there where the process started without /proc), or straight from the
+// descriptor.
+bool unnamed_can_be_named() {
+  return access("/proc/self/fd", X_OK) == 0 || may_link_any_open_file();
+}
+
+// Links the unnamed file open as fd to the name: straight from the descriptor where the
+// system lets this process, else through the descriptor's entry in /proc.
+bool link_unnamed(int fd, const std::string& name) {
+  if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 }  // namespace
 
 int create_temporary(const std::string& folder, std::string& name) {
   name.clear();
+  if (!unnamed_can_be_named()) return create_named(folder, name);
   const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
     // Nothing else can reach the file before it has a name, so the lock is free.
@@ -108,10 +143,9 @@ int create_temporary(const std::string& folder, std::string& name) {
 }
 
 bool name_temporary(int fd, const std::string& folder, std::string& name) {
-  const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::string fresh = random_name(folder);
-    if (linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link_unnamed(fd, fresh)) {
       publish(fresh);
       name = fresh;
       return true;

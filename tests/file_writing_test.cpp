@@ -1,23 +1,19 @@
 // Saving a file through the file layer: a save in place, which leaves the old text until the
 // new one is complete and fits; a replacement, which takes over every extended attribute or
-// leaves the file to be written in place; the unnamed replacement, the named one where the
-// file system has no unnamed files, and the sweep of what killed saves leave; and a folder
-// without a free inode.
+// leaves the file to be written in place; the capabilities every write clears, given back;
+// the unnamed replacement, the named one where the file system has no unnamed files or the
+// unnamed one could not be named, none where it has no locks either, and the sweep of what
+// killed saves leave; and a folder without a free inode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +23,7 @@
 #include "errors.h"
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "refused_calls.h"
 #include "save_cases.h"
 
 // Every file that fsync brought to disk, by its inode, in the order of the calls: the link
@@ -45,9 +42,6 @@ namespace fs = std::filesystem;
 
 const std::string bundle = "tiles/b.zelk";
 constexpr char temporary_prefix[] = ".tarnwick-write-";
-
-// What a child ends with when it cannot have the system refuse it unnamed files.
-constexpr int cannot_refuse = 97;
 
 // count lines of 78 copies of the letter.
 std::vector<std::string> lines_of(char letter, int count) {
@@ -97,35 +91,6 @@ int save(const std::string& file, const std::vector<std::string>& lines) {
     finish_writing(writing);
   }
   return pending_error();
-}
-
-// Has the system refuse this process every unnamed file, as a file system without them does
-// (the refusal such a file system gives); false where it cannot.
-bool refuse_unnamed_files() {
-  constexpr unsigned unnamed = O_TMPFILE & ~O_DIRECTORY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the open flags
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// The two kinds of replacement: unnamed where the file system has unnamed files, else named.
-struct ReplacementKind {
-  std::string name;
-  bool unnamed;
-};
-const std::vector<ReplacementKind> replacement_kinds = {{"unnamed", true}, {"named", false}};
-
-// Runs body in a child process where the save makes replacements of this kind.
-int run_with(const ReplacementKind& kind, const std::function<int()>& body) {
-  return run_in_child([&] { return kind.unnamed || refuse_unnamed_files() ? body() : cannot_refuse; });
 }
 
 class FileWritingTest : public FileFixture {
@@ -227,6 +192,45 @@ TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
   }
 }
 
+// Every write clears a file's capabilities: a save gives them back after its last write,
+// replaced or in place. An ordinary user may not give them back: the save, written in place,
+// reports it (70).
+TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
+  struct CapabilityCase {
+    std::string name;
+    bool second_name;
+    bool ordinary;
+    int error;
+  };
+  const std::vector<CapabilityCase> cases = {
+      {"replaced", false, false, 0},
+      {"in place", true, false, 0},
+      {"by an ordinary user", false, true, error_permission_denied},
+  };
+  const std::string capabilities = capabilities_granting(10);  // binding to low ports
+  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  for (const CapabilityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0),
+              0);
+    if (c.second_name) fs::create_hard_link(bundle, "tiles/second");
+    const ino_t before = inode_of(bundle);
+    EXPECT_EQ(run_in_child([&] {
+                if (c.ordinary) become_ordinary_user();
+                return save(bundle, {"new"});
+              }),
+              c.error);
+    EXPECT_EQ(inode_of(bundle) == before, c.second_name || c.ordinary) << "replaced or not";
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+    EXPECT_EQ(attribute_of(bundle, "security.capability"), c.error == 0 ? capabilities : "");
+    fs::remove(bundle);
+    fs::remove("tiles/second");
+  }
+}
+
 // An attribute the replacement cannot read from the old file (a user attribute of a file its
 // owner may write but not read) cannot be copied: the file is written in place and keeps it.
 TEST_F(FileWritingTest, AFileWhoseAttributesCannotBeCopiedIsWrittenInPlace) {
@@ -274,6 +278,66 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesTheReplacementIsANamedTemporaryLocked
   EXPECT_NE(inode_of(bundle), before);
   EXPECT_EQ(read_whole_file(bundle), "new\r\n");
   EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+}
+
+// Where the file system has neither unnamed files nor locks, a temporary could not be told
+// from a leftover: a file there is written in place, a new file is refused (53, as any other
+// refusal of its open), and no temporary is left.
+TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTemporaryLeft) {
+  write_whole_file(bundle, "old\r\n");
+  const ino_t before = inode_of(bundle);
+  const int result = run_with({"named", false}, [&] {
+    if (!refuse_file_locks()) return cannot_refuse;
+    const int existing = save(bundle, {"new"});
+    const int created = save("tiles/new.zelk", {"new"});
+    return (existing == 0 ? 0 : 2) | (created == error_file_not_found ? 0 : 4);
+  });
+  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 53";
+  EXPECT_EQ(inode_of(bundle), before);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+}
+
+// A replacement is unnamed only where it can be named at the close: straight from its
+// descriptor for the superuser, through /proc for anyone. Without /proc an ordinary user's
+// replacement is named from the start. Each save replaces the file and leaves no temporary.
+TEST_F(FileWritingTest, AReplacementIsUnnamedOnlyWhereItCanBeNamedAtTheClose) {
+  struct Case {
+    std::string name;
+    bool ordinary;
+    bool without_proc;
+    bool unnamed;
+  };
+  const std::vector<Case> cases = {
+      {"the superuser without /proc", false, true, true},
+      {"an ordinary user without /proc", true, true, false},
+      {"an ordinary user refused links from a descriptor", true, false, true},
+  };
+  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    const ino_t before = inode_of(bundle);
+    const auto body = [&] {
+      if (c.ordinary) become_ordinary_user();
+      if (!c.without_proc && !refuse_links_from_descriptors()) return cannot_refuse;
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      const bool kind_as_expected = names_in("tiles").size() == (c.unnamed ? 1u : 2u);
+      finish_writing(writing);
+      return (kind_as_expected ? 0 : 2) | (pending_error() == 0 ? 0 : 4);
+    };
+    // A disk of its own over /proc hides it from the child.
+    const int result = c.without_proc ? run_on_own_disk("/proc", "size=4k", body) : run_in_child(body);
+    ASSERT_NE(result, cannot_mount) << "hiding /proc needs the superuser";
+    EXPECT_EQ(result, 0) << "2: not the kind of replacement expected, 4: an error";
+    EXPECT_NE(inode_of(bundle), before) << "not replaced";
+    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+    EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+  }
 }
 
 // A save killed while it writes its replacement: an unnamed one goes with the process, a

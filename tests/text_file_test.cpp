@@ -14,6 +14,7 @@
 
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "refused_calls.h"
 #include "save_cases.h"
 #include "step_scheduler.h"
 #include "test_host.h"
@@ -474,27 +475,37 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
 }
 
-// After abandon_writing no line reaches a file: a replacement is removed, and the old file
-// kept either way.
+// After abandon_writing no line reaches a file: a replacement is removed, named or unnamed,
+// and the old file kept either way.
 TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
-  for (const bool second_name : {false, true}) {
-    SCOPED_TRACE(second_name ? "in place" : "a replacement");
+  struct Case {
+    std::string name;
+    bool second_name;
+    ReplacementKind kind;
+  };
+  const std::vector<Case> cases = {{"in place", true, replacement_kinds[0]},
+                                   {"an unnamed replacement", false, replacement_kinds[0]},
+                                   {"a named replacement", false, replacement_kinds[1]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::create_directory(path("shared"));
     const std::string file = path("shared/b.zelk");
     write_whole_file(file, "old\r\n");
-    if (second_name) fs::create_hard_link(file, file + ".second");
-    const int result = run_in_child([&] {
+    if (c.second_name) fs::create_hard_link(file, file + ".second");
+    const size_t names_before = entries("shared").size();
+    const int result = run_with(c.kind, [&] {
       open_file(file, FileMode::output);
       for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'w'));
       const auto at_abandon = fs::file_size(file);
+      const bool named_shown = entries("shared").size() == names_before + (c.kind.unnamed ? 0 : 1);
       abandon_writing();
       for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'x'));
       close_file();
-      return fs::file_size(file) == at_abandon ? 0 : 1;
+      return (fs::file_size(file) == at_abandon ? 0 : 1) | (named_shown ? 0 : 2);
     });
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 0) << "1: the file changed, 2: the replacement not of its kind";
     EXPECT_TRUE(read_whole_file(file) == "old\r\n") << fs::file_size(file) << " bytes";
-    EXPECT_EQ(entries("shared").size(), second_name ? 2u : 1u);
+    EXPECT_EQ(entries("shared").size(), names_before);
     fs::remove_all(path("shared"));
   }
 }

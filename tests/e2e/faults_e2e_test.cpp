@@ -19,6 +19,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "refused_calls.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -80,8 +81,8 @@ class FaultsE2E : public ::testing::Test {
     if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
-  void start(const std::map<std::string, std::string>& tile_files) {
-    run = std::make_unique<ProgramRun>(TW_TARNWICK, tile_files);
+  void start(const std::map<std::string, std::string>& tile_files, const e2e::StartUp& start_up = {}) {
+    run = std::make_unique<ProgramRun>(TW_TARNWICK, tile_files, std::nullopt, start_up);
     files_at_start = tile_files;
     files_at_start.erase("../writetile.png");
     window = run->find_window("Tarnwick");
@@ -155,14 +156,35 @@ TEST_F(FaultsE2E, ClosingTheWindowInADialogueEndsAndWritesNothing) {
   }
 }
 
+// The ways a large save writes its files: replaced, by an unnamed replacement or, where the
+// program is refused unnamed files, a named one; or in place.
+struct LargeSaveWay {
+  std::string name;
+  SaveWay way;
+  ReplacementKind kind;
+  friend void PrintTo(const LargeSaveWay& w, std::ostream* out) { *out << w.name; }
+};
+const std::vector<LargeSaveWay> large_save_ways = {
+    {"Replaced", save_ways[0], replacement_kinds[0]},
+    {"ReplacedByANamedTemporary", save_ways[0], replacement_kinds[1]},
+    {"InPlace", save_ways[1], replacement_kinds[0]},
+};
+
 // F2 on a bundle of 1000 x 1000 cells, whose save runs long enough to be met while a file is
 // being written: a replacement, or, for files with a second name, the file itself, whose lines
 // wait in memory until its close.
-class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<SaveWay> {
+class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSaveWay> {
  protected:
+  // The program refused unnamed files before it starts, for a named replacement.
+  e2e::StartUp start_up() const {
+    if (GetParam().kind.unnamed) return {};
+    return {[] {
+      if (!refuse_unnamed_files()) _exit(cannot_refuse);
+    }, ""};
+  }
   void start_save() {
-    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000)));
-    if (GetParam().second_name) {
+    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000), start_up()));
+    if (GetParam().way.second_name) {
       ASSERT_NO_FATAL_FAILURE(give_second_names());
     }
     ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
@@ -172,6 +194,9 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<SaveWay
     ASSERT_GT(program, 0);
     run->xdotool("key Return");
     ASSERT_TRUE(e2e::wait_until([&] { return run->writes_in("tiles"); })) << "no save in progress";
+    if (!GetParam().kind.unnamed) {
+      ASSERT_TRUE(e2e::wait_until([&] { return !temporary_files(*run).empty(); })) << "no named temporary";
+    }
   }
   // Second names outside the tiles folder, where the bundle list does not show them; each
   // must read as before too.
@@ -217,7 +242,7 @@ TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile
   // the bundle alone, the prompt right below it, and the next save removes the temporary.
   left[std::string(temporary_prefix) + "Killed"] = "TILEDATA_START\r\n0,0,0,0,1000,1000\r\nt,t";
   left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
-  ASSERT_NO_FATAL_FAILURE(start(left));
+  ASSERT_NO_FATAL_FAILURE(start(left, start_up()));
   ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
   run->xdotool("key F2");
   ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
@@ -228,7 +253,7 @@ TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile
   EXPECT_TRUE(temporary_files(*run).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LargeSave, ::testing::ValuesIn(save_ways),
+INSTANTIATE_TEST_SUITE_P(Ways, LargeSave, ::testing::ValuesIn(large_save_ways),
                          [](const auto& info) { return info.param.name; });
 
 // A size limit on the running program makes the offset file meet a full disk; the signal of

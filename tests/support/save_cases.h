@@ -84,6 +84,14 @@ inline std::string acl_granting(uint32_t user) {
   return bytes;
 }
 
+// File capabilities in the form the system stores them as an extended attribute: the one
+// capability of this number permitted and effective.
+inline std::string capabilities_granting(unsigned capability) {
+  constexpr uint32_t revision_2 = 0x02000000, effective = 0x1;
+  const uint32_t words[] = {revision_2 | effective, 1u << capability, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
 // One situation: the folder's mode and owner, the saved files' owner (and group), what more
 // each file or its folder has, whether the save writes the files in place, and the mode bits
 // that the system itself clears when this user writes such a file, whichever way.
@@ -126,6 +134,10 @@ inline std::vector<SaveCase> save_cases() {
   };
   // Its owner is in its group, so the bit may be kept; every write clears it all the same.
   const auto set_group_id = [](const std::string& file) { ASSERT_EQ(chmod(file.c_str(), 02775), 0); };
+  const auto set_group_id_and_second_name = [=](const std::string& file) {
+    set_group_id(file);
+    second_name(file);
+  };
   // Of a group its owner is not in, which it gets in a set-group-ID folder of that group.
   const auto foreign_set_group_id = [](const std::string& file) {
     ASSERT_EQ(chown(file.c_str(), uid_t(-1), superuser), 0);
@@ -143,6 +155,8 @@ inline std::vector<SaveCase> save_cases() {
       {"FolderWithADefaultAclGivesNoAclToReplacements", 0755, ordinary_user, ordinary_user,
        folder_default_acl, false},
       {"OwnSetGroupIdFilesAreReplaced", 0755, ordinary_user, ordinary_user, set_group_id, false},
+      {"OwnSetGroupIdFilesWithASecondNameKeepTheBit", 0755, ordinary_user, ordinary_user,
+       set_group_id_and_second_name, true},
       {"OwnFilesInAnOwnFolderAreReplaced", 0755, ordinary_user, ordinary_user, nothing_more, false},
       {"OwnFilesInAStickyFolderAreReplaced", 01777, superuser, ordinary_user, nothing_more, false},
   };
