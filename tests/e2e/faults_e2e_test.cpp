@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "editor_checks.h"
 #include "harness.h"
+#include "process_status.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -277,17 +277,6 @@ TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
   expect_tiles_as_at_start();
-}
-
-// A line of the program's status in /proc as a number: sizes in bytes, counts as they stand.
-rlim_t status_value(pid_t program, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(program) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(name + ":", 0) == 0) {
-      const rlim_t value = std::stoull(line.substr(name.size() + 1));
-      return line.find("kB") != std::string::npos ? value << 10 : value;
-    }
-  return 0;
 }
 
 // The stack a new thread gets, as the program's threads will.

@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "process_status.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers after it.
 #include <X11/Xlib.h>
@@ -28,14 +28,6 @@ bool wait_for_line(const ProgramRun& run, const std::string& line) {
   });
 }
 
-// The address space the process holds now, in bytes.
-rlim_t address_space_of(pid_t process) {
-  std::ifstream status("/proc/" + std::to_string(process) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) << 10;
-  return 0;
-}
-
 // The probe takes every byte of address space that its limit leaves and keeps it, so nothing
 // is given back as the exhaustion unwinds: the critical box can only come from the room the
 // program held back for it from its start.
@@ -47,7 +39,7 @@ TEST(FilledMemory, TheCriticalBoxComesFromTheRoomHeldBackForIt) {
   const unsigned long window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(wait_for_line(run, "ready"));
-  const rlim_t limit = address_space_of(run.pid()) + (rlim_t(64) << 20);
+  const rlim_t limit = status_value(run.pid(), "VmSize") + (rlim_t(64) << 20);
   const rlimit both{limit, limit};
   ASSERT_EQ(prlimit(run.pid(), RLIMIT_AS, &both, nullptr), 0);
   run.focus(window);
