@@ -14,6 +14,7 @@
 
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "folder_entries.h"
 #include "save_cases.h"
 #include "step_scheduler.h"
 #include "test_host.h"
@@ -63,11 +64,7 @@ class TextFileTest : public ::testing::Test {
 
   // The names in the test's folder, or in a folder inside it.
   std::vector<std::string> entries(const std::string& inside = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(inside.empty() ? folder_ : path(inside)))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return names_in(inside.empty() ? folder_ : path(inside));
   }
 
   // Writes the lines to the file in steps and gives the error numbers reported.
@@ -438,13 +435,10 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
     const KeptTraits kept = KeptTraits::of(file);
     const std::vector<std::string> names = entries("shared");
-    struct stat before;
-    stat(file.c_str(), &before);
+    const ino_t before = inode_of(file);
 
     EXPECT_EQ(write_as_ordinary_user(file), c.in_place ? written_in_place : replaced);
-    struct stat after;
-    stat(file.c_str(), &after);
-    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(inode_of(file) == before, c.in_place);
     EXPECT_EQ(KeptTraits::of(file), kept.without(c.cleared_bits));
     EXPECT_EQ(entries("shared"), names);
     for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor_checks.h"
+#include "folder_entries.h"
 #include "harness.h"
 #include "process_status.h"
 #include "save_cases.h"
@@ -28,8 +29,6 @@ namespace fs = std::filesystem;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
-
-constexpr char temporary_prefix[] = ".tarnwick-write-";
 
 // A bundle of across x down cells named t, written the way a save writes it, with its offset
 // file of every offset 0: a save that runs to its end gives the same bytes again, so whatever
@@ -60,10 +59,7 @@ std::map<std::string, std::string> handwritten_bundle() {
 
 // The tiles folder's files with their contents.
 std::map<std::string, std::string> tiles_folder(const ProgramRun& run) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(run.folder() + "/tiles"))
-    files[entry.path().filename().string()] = read_whole_file(entry.path().string());
-  return files;
+  return files_in(run.folder() + "/tiles");
 }
 
 std::vector<std::string> temporary_files(const ProgramRun& run) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "editor_checks.h"
+#include "folder_entries.h"
 #include "harness.h"
 #include "held_disk.h"
 #include "save_cases.h"
@@ -142,12 +143,7 @@ class SavingE2E : public ::testing::Test {
     struct stat status;
     return lstat(tiles(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
   }
-  std::vector<std::string> tiles_names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tiles(""))) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> tiles_names() const { return names_in(tiles_folder()); }
 
   std::unique_ptr<ProgramRun> run;
   unsigned long window = 0;
@@ -210,12 +206,6 @@ TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
   EXPECT_EQ(read_whole_file(tiles("cave.zelk")), saved_bundle);
   EXPECT_TRUE(is_fifo("cave.ofst"));
   close_and_expect_end();
-}
-
-ino_t inode_of(const std::string& path) {
-  struct stat status{};
-  stat(path.c_str(), &status);
-  return status.st_ino;
 }
 
 class SizeLimitedSave : public SavingE2E, public ::testing::WithParamInterface<SaveWay> {};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_entries.h"
 #include "font.h"
 #include "harness.h"
 #include "probe_frame.h"
@@ -272,14 +273,6 @@ TEST_F(Probe, ATypedAnswerIsReadInTheWindowAndAClosedWindowEndsItsWait) {
   run.close_window(window);
   ends_with_status_0_and_writes_nothing();
   EXPECT_FALSE(contains(run.output_lines(), "answer [x]"));
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Waits until the probe is ready for keys in its focused window, whose id goes into window.
