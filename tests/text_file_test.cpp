@@ -458,7 +458,7 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
 
   // A second name makes the superuser write in place too; the limit stands for a full disk.
   chmod(file.c_str(), 0644);
-  fs::create_hard_link(file, file + ".second");
+  give_second_name(file);
   const std::vector<std::string> lines(20000, std::string(78, 'w'));
   const int result = run_with_file_size_limit(4096, [&] {
     return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
@@ -476,7 +476,7 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
     fs::create_directory(path("shared"));
     const std::string file = path("shared/b.zelk");
     write_whole_file(file, "old\r\n");
-    if (second_name) fs::create_hard_link(file, file + ".second");
+    if (second_name) give_second_name(file);
     const int result = run_in_child([&] {
       open_file(file, FileMode::output);
       for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'w'));
@@ -539,14 +539,14 @@ TEST_F(TextFileTest, KeepsABundleThatIsALinkALink) {
 
 // The names of the old file s.zelk saved in this way, in its folder.
 std::vector<std::string> old_file_names(const SaveWay& way) {
-  if (way.second_name) return {"s.second", "s.zelk"};
+  if (way.second_name) return {"s.zelk", "s.zelk.second"};
   return {"s.zelk"};
 }
 
 // Writes the old text to s.zelk in the folder, and gives it its second name when the way has one.
 void make_old_file(const std::string& folder, const SaveWay& way) {
   write_whole_file(folder + "/s.zelk", "old\r\n");
-  if (way.second_name) fs::create_hard_link(folder + "/s.zelk", folder + "/s.second");
+  if (way.second_name) give_second_name(folder + "/s.zelk");
 }
 
 TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {

@@ -173,8 +173,7 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<SaveWay
   // must read as before too.
   void give_second_names() {
     for (const std::string name : {"big.zelk", "big.ofst"}) {
-      const std::string second = run->folder() + "/" + name + ".second";
-      fs::create_hard_link(run->folder() + "/tiles/" + name, second);
+      const std::string second = give_second_name(run->folder() + "/tiles/" + name, run->folder());
       second_names[second] = files_at_start.at(name);
     }
   }

@@ -218,12 +218,10 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   const auto files = large_bundle();
   ASSERT_NO_FATAL_FAILURE(start(files));
   // Second names outside the tiles folder, where the bundle list does not show them.
-  const auto second_name = [&](const std::string& name) {
-    return run->folder() + "/" + name + ".second";
-  };
+  std::map<std::string, std::string> second_names;
   if (GetParam().second_name)
     for (const std::string name : {"large.zelk", "large.ofst"})
-      fs::create_hard_link(tiles(name), second_name(name));
+      second_names[name] = give_second_name(tiles(name), run->folder());
   ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
   const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
   ASSERT_EQ(prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
@@ -234,8 +232,8 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
   EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
   if (GetParam().second_name) {
-    EXPECT_EQ(inode_of(second_name("large.ofst")), inode_of(tiles("large.ofst")));
-    EXPECT_TRUE(read_whole_file(second_name("large.ofst")) == files.at("large.ofst"));
+    EXPECT_EQ(inode_of(second_names.at("large.ofst")), inode_of(tiles("large.ofst")));
+    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"));
   }
   close_and_expect_end();
 }
