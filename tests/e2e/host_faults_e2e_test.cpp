@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ namespace {
 
 using e2e::ProgramRun;
 
-bool wait_for_line(const ProgramRun& run, const std::string& line) {
-  return e2e::wait_until([&] {
-    const std::vector<std::string> lines = run.output_lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  });
-}
-
 // The probe takes every byte of address space that its limit leaves and keeps it, so nothing
 // is given back as the exhaustion unwinds: the critical box can only come from the room the
 // program held back for it from its start.
@@ -38,13 +30,13 @@ TEST(FilledMemory, TheCriticalBoxComesFromTheRoomHeldBackForIt) {
   ProgramRun run(TW_PROBE);
   const unsigned long window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(wait_for_line(run, "ready"));
+  ASSERT_TRUE(run.wait_for_line("ready"));
   const rlim_t limit = status_value(run.pid(), "VmSize") + (rlim_t(64) << 20);
   const rlimit both{limit, limit};
   ASSERT_EQ(prlimit(run.pid(), RLIMIT_AS, &both, nullptr), 0);
   run.focus(window);
   run.xdotool("key f");
-  ASSERT_TRUE(wait_for_line(run, "filled"));
+  ASSERT_TRUE(run.wait_for_line("filled"));
   const unsigned long box = run.find_window("Critical Error #1");
   ASSERT_NE(box, 0u) << "no box";
   run.focus(box);
@@ -102,8 +94,8 @@ TEST(ProgramFolderE2E, WithoutTheRunningFileTheFolderOfArgv0IsTheProgramsFolder)
 #endif
   // Started from the folder above its own, by a path relative to it.
   ProgramRun run(TW_PROBE, {}, std::nullopt, without_proc("run/tw_probe"));
-  ASSERT_TRUE(wait_for_line(run, "ready")) << run.error_output();
-  EXPECT_TRUE(wait_for_line(run, "folder " + run.folder()));
+  ASSERT_TRUE(run.wait_for_line("ready")) << run.error_output();
+  EXPECT_TRUE(run.wait_for_line("folder " + run.folder()));
   run.close_window(run.find_window("Tarnwick"));
   EXPECT_EQ(run.wait_for_exit(), 0);
 }
