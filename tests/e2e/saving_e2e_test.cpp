@@ -36,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::ProgramRun;
-using e2e::Screenshot;
-using e2e::shows;
 
 // The bundle as a person may have written it, with an offset file that start-up does not read;
 // and both as a save writes them again, every offset being 0 after start-up.
@@ -123,8 +121,7 @@ class SavingE2E : public ::testing::Test {
   }
 
   bool wait_for_text(int row, int column, const std::string& text) {
-    Screenshot last;
-    return run->wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+    return e2e::wait_for_text(*run, window, row, column, text);
   }
 
   // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
