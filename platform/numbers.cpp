@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "blanks.h"
 #include "errors.h"
 
 namespace {
 
 constexpr long double two_to_63 = 9223372036854775808.0L;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
