@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "blanks.h"
 #include "errors.h"
 
 namespace {
 
 constexpr long double two_to_63 = 9223372036854775808.0L;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -95,13 +94,12 @@ std::string decimal_form(const std::string& text, size_t pos) {
   return form;
 }
 
-// A plain whole number of up to 18 digits after blanks and tabs and an optional sign, the form
-// of every offset and count, read at once; false for any other text, which takes the general
+// A plain whole number of up to 18 digits from pos on, after an optional sign, the form of
+// every offset and count, read at once; false for any other text, which takes the general
 // way. 18 digits are exact in 64 bits.
-bool plain_whole_number(const std::string& text, long long& value) {
-  const char* digit = text.data();
-  const char* last = digit + text.size();
-  while (digit < last && is_blank(*digit)) ++digit;
+bool plain_whole_number(const std::string& text, size_t pos, long long& value) {
+  const char* digit = text.data() + pos;
+  const char* last = text.data() + text.size();
   const bool negative = digit < last && *digit == '-';
   if (digit < last && (*digit == '+' || *digit == '-')) ++digit;
   if (digit == last || last - digit > 18) return false;
@@ -112,6 +110,33 @@ bool plain_whole_number(const std::string& text, long long& value) {
   }
   value = negative ? -magnitude : magnitude;
   return true;
+}
+
+// The position of the text's first character that is no blank or tab.
+size_t first_non_blank(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  return pos;
+}
+
+// The value of a number text from pos, its first non-blank, on, read the general way: the
+// forms "&H", "&O", "&B" and the decimal form.
+long double general_value(const std::string& text, size_t pos) {
+  if (pos < text.size() && text[pos] == '&') {
+    const int base = pos + 1 < text.size() ? base_of_letter(text[pos + 1]) : 0;
+    return base == 0 ? 0 : value_in_base(text, pos + 2, base);
+  }
+  const std::string form = decimal_form(text, pos);
+  if (form.empty()) return 0;
+  // A whole number of up to 18 digits is exact in 64 bits.
+  const char* first = form.c_str() + (form[0] == '+' ? 1 : 0);
+  const char* last = form.c_str() + form.size();
+  long long whole = 0;
+  if (last - first <= 18) {
+    const auto [end, error] = std::from_chars(first, last, whole);
+    if (error == std::errc() && end == last) return static_cast<long double>(whole);
+  }
+  return std::strtold(form.c_str(), nullptr);
 }
 
 }  // namespace
@@ -128,33 +153,20 @@ long long round_single(double value) { return round_half_even(static_cast<float>
 int16_t wrap16(long long value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 long double val_of_string(const std::string& text) {
-  size_t pos = 0;
-  while (pos < text.size() && is_blank(text[pos])) ++pos;
-  if (pos < text.size() && text[pos] == '&') {
-    const int base = pos + 1 < text.size() ? base_of_letter(text[pos + 1]) : 0;
-    return base == 0 ? 0 : value_in_base(text, pos + 2, base);
-  }
+  const size_t pos = first_non_blank(text);
   long long whole = 0;
-  if (plain_whole_number(text, whole)) return static_cast<long double>(whole);
-  const std::string form = decimal_form(text, pos);
-  if (form.empty()) return 0;
-  // A whole number of up to 18 digits is exact in 64 bits.
-  const char* first = form.c_str() + (form[0] == '+' ? 1 : 0);
-  const char* last = form.c_str() + form.size();
-  if (last - first <= 18) {
-    const auto [end, error] = std::from_chars(first, last, whole);
-    if (error == std::errc() && end == last) return static_cast<long double>(whole);
-  }
-  return std::strtold(form.c_str(), nullptr);
+  if (plain_whole_number(text, pos, whole)) return static_cast<long double>(whole);
+  return general_value(text, pos);
 }
 
 int16_t int16_of_string(const std::string& text) {
   // A plain whole number of at most 2^24 is exact in single precision and needs no rounding.
   constexpr long long exact_in_single = 1 << 24;
+  const size_t pos = first_non_blank(text);
   long long whole = 0;
-  if (plain_whole_number(text, whole) && whole >= -exact_in_single && whole <= exact_in_single)
-    return wrap16(whole);
-  const float value = static_cast<float>(val_of_string(text));
+  const bool plain = plain_whole_number(text, pos, whole);
+  if (plain && whole >= -exact_in_single && whole <= exact_in_single) return wrap16(whole);
+  const float value = static_cast<float>(plain ? static_cast<long double>(whole) : general_value(text, pos));
   if (!(std::fabs(value) < 2147483648.0f)) return 0;
   return wrap16(round_half_even(value));
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "blanks.h"
 #include "errors.h"
 #include "file_errors.h"
 #include "file_names.h"
@@ -130,7 +131,7 @@ bool take_until(std::string& field) {
 // Cuts the blanks and tabs at the end of an unquoted field.
 void cut_trailing_blanks(std::string& field) {
   size_t end = field.size();
-  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\t')) --end;
+  while (end > 0 && is_blank(field[end - 1])) --end;
   if (end < field.size()) field.resize(end);
 }
 
@@ -153,7 +154,7 @@ void consume_field_end() {
 }
 
 void read_field(std::string& field) {
-  while (more() && (next_byte() == ' ' || next_byte() == '\t')) ++reading.pos;
+  while (more() && is_blank(next_byte())) ++reading.pos;
   if (!more()) {
     reading.end_met = true;
     field.clear();

@@ -23,6 +23,7 @@
 #include "errors.h"
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "folder_entries.h"
 #include "refused_calls.h"
 #include "save_cases.h"
 
@@ -41,7 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string bundle = "tiles/b.zelk";
-constexpr char temporary_prefix[] = ".tarnwick-write-";
 
 // count lines of 78 copies of the letter.
 std::vector<std::string> lines_of(char letter, int count) {
@@ -53,20 +53,6 @@ std::string text_of(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
-}
-
-ino_t inode_of(const std::string& path) {
-  struct stat status {};
-  stat(path.c_str(), &status);
-  return status.st_ino;
-}
-
-// The names in the folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Every extended attribute of the file by name.

@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <new>
 #include <string>
 
 #include "file_fixture.h"
 #include "memory_reserve.h"
+#include "process_status.h"
 #include "step_scheduler.h"
 #include "test_host.h"
 
 namespace {
 
 constexpr std::size_t mb = std::size_t(1) << 20;
-
-// The address space this process holds now, in bytes.
-std::size_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) << 10;
-  return 0;
-}
 
 bool room_for(std::size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -35,7 +28,7 @@ bool room_for(std::size_t bytes) {
 // 64 MB left beyond what the process holds, 48 of them held back; 0 when the reserve took
 // and gave back its room as it should, else the number of the check that failed.
 int hold_and_give_back_under_a_limit() {
-  const rlim_t bytes = address_space_in_use() + 64 * mb;
+  const rlim_t bytes = status_value(getpid(), "VmSize") + 64 * mb;
   const rlimit limit{bytes, bytes};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
   MemoryReserve reserve;

@@ -70,10 +70,12 @@ class PixelWordsTest : public ScreenTest {
     const auto& pixels = screen_image()->pixels;
     return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != opaque_black; }));
   }
-  // Whether any pixel differs from opaque black, compared a row at a time by the C library.
+  // Whether any pixel differs from opaque black, compared a row at a time by the C library
+  // with a black row that is kept between calls and takes the width of the screen at hand.
   static bool any_pixel_lit() {
     const Image& screen = *screen_image();
-    static const std::vector<uint32_t> black_row(std::size_t(screen.width), opaque_black);
+    static std::vector<uint32_t> black_row;
+    black_row.resize(std::size_t(screen.width), opaque_black);
     const std::size_t row_bytes = black_row.size() * sizeof(uint32_t);
     for (int y = 0; y < screen.height; ++y)
       if (std::memcmp(&screen.pixels[std::size_t(y) * screen.width], black_row.data(), row_bytes) != 0) return true;

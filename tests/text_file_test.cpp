@@ -14,6 +14,7 @@
 
 #include "file_fixture.h"
 #include "file_writing.h"
+#include "folder_entries.h"
 #include "refused_calls.h"
 #include "save_cases.h"
 #include "step_scheduler.h"
@@ -64,11 +65,7 @@ class TextFileTest : public ::testing::Test {
 
   // The names in the test's folder, or in a folder inside it.
   std::vector<std::string> entries(const std::string& inside = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(inside.empty() ? folder_ : path(inside)))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return names_in(inside.empty() ? folder_ : path(inside));
   }
 
   // Writes the lines to the file in steps and gives the error numbers reported.
@@ -439,13 +436,10 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
     const KeptTraits kept = KeptTraits::of(file);
     const std::vector<std::string> names = entries("shared");
-    struct stat before;
-    stat(file.c_str(), &before);
+    const ino_t before = inode_of(file);
 
     EXPECT_EQ(write_as_ordinary_user(file), c.in_place ? written_in_place : replaced);
-    struct stat after;
-    stat(file.c_str(), &after);
-    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(inode_of(file) == before, c.in_place);
     EXPECT_EQ(KeptTraits::of(file), kept.without(c.cleared_bits));
     EXPECT_EQ(entries("shared"), names);
     for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
@@ -465,7 +459,7 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
 
   // A second name makes the superuser write in place too; the limit stands for a full disk.
   chmod(file.c_str(), 0644);
-  fs::create_hard_link(file, file + ".second");
+  give_second_name(file);
   const std::vector<std::string> lines(20000, std::string(78, 'w'));
   const int result = run_with_file_size_limit(4096, [&] {
     return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
@@ -491,7 +485,7 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
     fs::create_directory(path("shared"));
     const std::string file = path("shared/b.zelk");
     write_whole_file(file, "old\r\n");
-    if (c.second_name) fs::create_hard_link(file, file + ".second");
+    if (c.second_name) give_second_name(file);
     const size_t names_before = entries("shared").size();
     const int result = run_with(c.kind, [&] {
       open_file(file, FileMode::output);
@@ -556,14 +550,14 @@ TEST_F(TextFileTest, KeepsABundleThatIsALinkALink) {
 
 // The names of the old file s.zelk saved in this way, in its folder.
 std::vector<std::string> old_file_names(const SaveWay& way) {
-  if (way.second_name) return {"s.second", "s.zelk"};
+  if (way.second_name) return {"s.zelk", "s.zelk.second"};
   return {"s.zelk"};
 }
 
 // Writes the old text to s.zelk in the folder, and gives it its second name when the way has one.
 void make_old_file(const std::string& folder, const SaveWay& way) {
   write_whole_file(folder + "/s.zelk", "old\r\n");
-  if (way.second_name) fs::create_hard_link(folder + "/s.zelk", folder + "/s.second");
+  if (way.second_name) give_second_name(folder + "/s.zelk");
 }
 
 TEST_F(TextFileTest, AStopWhileWritingKeepsTheOldFile) {

@@ -48,8 +48,7 @@ class DialoguesE2E : public ::testing::Test {
   }
 
   bool wait_for_text(int row, int column, const std::string& text) {
-    Screenshot last;
-    return run.wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+    return e2e::wait_for_text(run, window, row, column, text);
   }
   bool wait_for_dialogue(const std::string& message) { return e2e::wait_for_dialogue(run, window, message); }
   // The panel's offsets of the selected cell, X from column 11 and Y from column 21.

@@ -35,6 +35,11 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
+bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column, const std::string& text) {
+  Screenshot last;
+  return run.wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+}
+
 bool wait_for_row_text(const ProgramRun& run, unsigned long window, const std::string& text) {
   Screenshot last;
   return run.wait_for_screen(window, [&](const Screenshot& s) {

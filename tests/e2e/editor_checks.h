@@ -16,6 +16,10 @@ std::string png(unsigned width, unsigned height, uint32_t colour);
 // every other pixel of the cell black, whatever the colour.
 bool shows(const Screenshot& s, int row, int column, const std::string& text);
 
+// Waits until the window shows the text in the cells from (row, column) on; false after the
+// harness's patience.
+bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column, const std::string& text);
+
 // Waits until the window shows the text from column 1 of some row; false after the harness's
 // patience.
 bool wait_for_row_text(const ProgramRun& run, unsigned long window, const std::string& text);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor_checks.h"
+#include "folder_entries.h"
 #include "harness.h"
 #include "whole_file.h"
 
@@ -138,9 +139,7 @@ TEST_F(CaveE2E, AnAltReleasedWhileTheFocusIsElsewhereIsNoLongerHeld) {
 
 // The sample tiles the build puts beside the program, as scripts/run.sh starts it.
 std::map<std::string, std::string> sample_files() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(TW_SAMPLES) + "/tiles"))
-    files[entry.path().filename().string()] = read_whole_file(entry.path().string());
+  std::map<std::string, std::string> files = files_in(std::string(TW_SAMPLES) + "/tiles");
   files["../writetile.png"] = read_whole_file(std::string(TW_SAMPLES) + "/writetile.png");
   return files;
 }

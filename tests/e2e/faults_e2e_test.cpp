@@ -11,15 +11,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "editor_checks.h"
+#include "folder_entries.h"
 #include "harness.h"
 #include "refused_calls.h"
+#include "process_status.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -29,8 +30,6 @@ namespace fs = std::filesystem;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
-
-constexpr char temporary_prefix[] = ".tarnwick-write-";
 
 // A bundle of across x down cells named t, written the way a save writes it, with its offset
 // file of every offset 0: a save that runs to its end gives the same bytes again, so whatever
@@ -61,10 +60,7 @@ std::map<std::string, std::string> handwritten_bundle() {
 
 // The tiles folder's files with their contents.
 std::map<std::string, std::string> tiles_folder(const ProgramRun& run) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(run.folder() + "/tiles"))
-    files[entry.path().filename().string()] = read_whole_file(entry.path().string());
-  return files;
+  return files_in(run.folder() + "/tiles");
 }
 
 std::vector<std::string> temporary_files(const ProgramRun& run) {
@@ -202,8 +198,7 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
   // must read as before too.
   void give_second_names() {
     for (const std::string name : {"big.zelk", "big.ofst"}) {
-      const std::string second = run->folder() + "/" + name + ".second";
-      fs::create_hard_link(run->folder() + "/tiles/" + name, second);
+      const std::string second = give_second_name(run->folder() + "/tiles/" + name, run->folder());
       second_names[second] = files_at_start.at(name);
     }
   }
@@ -302,17 +297,6 @@ TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
   expect_tiles_as_at_start();
-}
-
-// A line of the program's status in /proc as a number: sizes in bytes, counts as they stand.
-rlim_t status_value(pid_t program, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(program) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(name + ":", 0) == 0) {
-      const rlim_t value = std::stoull(line.substr(name.size() + 1));
-      return line.find("kB") != std::string::npos ? value << 10 : value;
-    }
-  return 0;
 }
 
 // The stack a new thread gets, as the program's threads will.

@@ -340,6 +340,15 @@ std::vector<std::string> ProgramRun::output_lines() const {
   return lines;
 }
 
+bool ProgramRun::wrote_line(const std::string& line) const {
+  const std::vector<std::string> lines = output_lines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool ProgramRun::wait_for_line(const std::string& line, int timeout_ms) const {
+  return wait_until([&] { return wrote_line(line); }, timeout_ms);
+}
+
 void ProgramRun::close_window(unsigned long window) const {
   run_tool({TW_SEND_CLOSE, std::to_string(window)});
 }

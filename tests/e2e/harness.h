@@ -118,6 +118,10 @@ class ProgramRun {
 
   // The lines the program wrote to its standard output so far.
   std::vector<std::string> output_lines() const;
+  // True when the program has written this line to its standard output.
+  bool wrote_line(const std::string& line) const;
+  // Waits until the program has written this line; false after the timeout.
+  bool wait_for_line(const std::string& line, int timeout_ms = patience_ms) const;
   // What the program wrote to its standard error so far.
   std::string error_output() const;
 

@@ -7,12 +7,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "process_status.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers after it.
 #include <X11/Xlib.h>
@@ -20,21 +19,6 @@
 namespace {
 
 using e2e::ProgramRun;
-
-bool wait_for_line(const ProgramRun& run, const std::string& line) {
-  return e2e::wait_until([&] {
-    const std::vector<std::string> lines = run.output_lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  });
-}
-
-// The address space the process holds now, in bytes.
-rlim_t address_space_of(pid_t process) {
-  std::ifstream status("/proc/" + std::to_string(process) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) << 10;
-  return 0;
-}
 
 // The probe takes every byte of address space that its limit leaves and keeps it, so nothing
 // is given back as the exhaustion unwinds: the critical box can only come from the room the
@@ -46,13 +30,13 @@ TEST(FilledMemory, TheCriticalBoxComesFromTheRoomHeldBackForIt) {
   ProgramRun run(TW_PROBE);
   const unsigned long window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(wait_for_line(run, "ready"));
-  const rlim_t limit = address_space_of(run.pid()) + (rlim_t(64) << 20);
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  const rlim_t limit = status_value(run.pid(), "VmSize") + (rlim_t(64) << 20);
   const rlimit both{limit, limit};
   ASSERT_EQ(prlimit(run.pid(), RLIMIT_AS, &both, nullptr), 0);
   run.focus(window);
   run.xdotool("key f");
-  ASSERT_TRUE(wait_for_line(run, "filled"));
+  ASSERT_TRUE(run.wait_for_line("filled"));
   const unsigned long box = run.find_window("Critical Error #1");
   ASSERT_NE(box, 0u) << "no box";
   run.focus(box);
@@ -110,8 +94,8 @@ TEST(ProgramFolderE2E, WithoutTheRunningFileTheFolderOfArgv0IsTheProgramsFolder)
 #endif
   // Started from the folder above its own, by a path relative to it.
   ProgramRun run(TW_PROBE, {}, std::nullopt, without_proc("run/tw_probe"));
-  ASSERT_TRUE(wait_for_line(run, "ready")) << run.error_output();
-  EXPECT_TRUE(wait_for_line(run, "folder " + run.folder()));
+  ASSERT_TRUE(run.wait_for_line("ready")) << run.error_output();
+  EXPECT_TRUE(run.wait_for_line("folder " + run.folder()));
   run.close_window(run.find_window("Tarnwick"));
   EXPECT_EQ(run.wait_for_exit(), 0);
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "editor_checks.h"
+#include "folder_entries.h"
 #include "harness.h"
 #include "held_disk.h"
 #include "save_cases.h"
@@ -35,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::ProgramRun;
-using e2e::Screenshot;
-using e2e::shows;
 
 // The bundle as a person may have written it, with an offset file that start-up does not read;
 // and both as a save writes them again, every offset being 0 after start-up.
@@ -122,8 +121,7 @@ class SavingE2E : public ::testing::Test {
   }
 
   bool wait_for_text(int row, int column, const std::string& text) {
-    Screenshot last;
-    return run->wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+    return e2e::wait_for_text(*run, window, row, column, text);
   }
 
   // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
@@ -142,12 +140,7 @@ class SavingE2E : public ::testing::Test {
     struct stat status;
     return lstat(tiles(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
   }
-  std::vector<std::string> tiles_names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tiles(""))) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> tiles_names() const { return names_in(tiles_folder()); }
 
   std::unique_ptr<ProgramRun> run;
   unsigned long window = 0;
@@ -212,12 +205,6 @@ TEST_F(SavingE2E, AFifoInPlaceOfTheOffsetFileIsRefusedAtOnceAndStays) {
   close_and_expect_end();
 }
 
-ino_t inode_of(const std::string& path) {
-  struct stat status{};
-  stat(path.c_str(), &status);
-  return status.st_ino;
-}
-
 class SizeLimitedSave : public SavingE2E, public ::testing::WithParamInterface<SaveWay> {};
 
 // The program inherits the default action of the limit's signal, which would end it: the
@@ -228,12 +215,10 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   const auto files = large_bundle();
   ASSERT_NO_FATAL_FAILURE(start(files));
   // Second names outside the tiles folder, where the bundle list does not show them.
-  const auto second_name = [&](const std::string& name) {
-    return run->folder() + "/" + name + ".second";
-  };
+  std::map<std::string, std::string> second_names;
   if (GetParam().second_name)
     for (const std::string name : {"large.zelk", "large.ofst"})
-      fs::create_hard_link(tiles(name), second_name(name));
+      second_names[name] = give_second_name(tiles(name), run->folder());
   ASSERT_NO_FATAL_FAILURE(open_bundle("large"));
   const rlimit limit{16 * 1024, 16 * 1024};  // the bundle fits, its offset file does not
   ASSERT_EQ(prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
@@ -244,8 +229,8 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
   EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
   if (GetParam().second_name) {
-    EXPECT_EQ(inode_of(second_name("large.ofst")), inode_of(tiles("large.ofst")));
-    EXPECT_TRUE(read_whole_file(second_name("large.ofst")) == files.at("large.ofst"));
+    EXPECT_EQ(inode_of(second_names.at("large.ofst")), inode_of(tiles("large.ofst")));
+    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"));
   }
   close_and_expect_end();
 }

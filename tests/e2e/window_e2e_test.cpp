@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_entries.h"
 #include "font.h"
 #include "harness.h"
 #include "probe_frame.h"
@@ -23,27 +24,19 @@ namespace {
 using e2e::ProgramRun;
 using e2e::Screenshot;
 
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 class Probe : public ::testing::Test {
  protected:
   void SetUp() override {
     window = run.find_window("Tarnwick");
     ASSERT_NE(window, 0u) << "no window titled Tarnwick";
     ASSERT_TRUE(run.wait_for_size(window, 1280, 900));
-    ASSERT_TRUE(wait_for_line("ready"));
+    ASSERT_TRUE(run.wait_for_line("ready"));
     run.focus(window);
     contents_at_start = run.folder_contents();
   }
 
   void TearDown() override {
     if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-
-  bool wait_for_line(const std::string& line) {
-    return e2e::wait_until([&] { return contains(run.output_lines(), line); });
   }
 
   long count_of(const std::string& line) const {
@@ -83,7 +76,7 @@ std::string first_wrong_pixel(const Screenshot& s) {
 
 TEST_F(Probe, ShowsTheKnownFrameExactlyInAWindowOfItsSizeFromItsOwnFolder) {
   // The harness starts the program from another folder; it makes its own folder current.
-  EXPECT_TRUE(contains(run.output_lines(), "folder " + run.folder()));
+  EXPECT_TRUE(run.wrote_line("folder " + run.folder()));
   Screenshot shot;
   run.wait_for_screen(window, [](const Screenshot& s) {
     return s.width == 1280 && s.height == 900 && first_wrong_pixel(s).empty();
@@ -147,15 +140,15 @@ TEST_F(Probe, EveryKeyOfTheTableArrivesWithItsCode) {
 
 TEST_F(Probe, LeftAltAndTheArrowsAreHeldButNotTheRightAlt) {
   run.xdotool("keydown Alt_L keydown Left");
-  ASSERT_TRUE(wait_for_line("key 0 155"));
-  ASSERT_TRUE(wait_for_line("held 100308 -1"));
-  ASSERT_TRUE(wait_for_line("held 19200 -1"));
+  ASSERT_TRUE(run.wait_for_line("key 0 155"));
+  ASSERT_TRUE(run.wait_for_line("held 100308 -1"));
+  ASSERT_TRUE(run.wait_for_line("held 19200 -1"));
   run.xdotool("keyup Left keyup Alt_L");
-  ASSERT_TRUE(wait_for_line("held 19200 0"));
-  ASSERT_TRUE(wait_for_line("held 100308 0"));
+  ASSERT_TRUE(run.wait_for_line("held 19200 0"));
+  ASSERT_TRUE(run.wait_for_line("held 100308 0"));
   // The right Alt key gives the Alt codes but is not the left Alt key.
   run.xdotool("keydown 108 key Up keyup 108 key z");
-  ASSERT_TRUE(wait_for_line("key 122"));
+  ASSERT_TRUE(run.wait_for_line("key 122"));
   const std::vector<std::string> keys = key_lines();
   EXPECT_EQ(keys, (std::vector<std::string>{"key 0 155", "key 0 152", "key 122"}));
   EXPECT_EQ(count_of("held 100308 -1"), 1);
@@ -164,19 +157,19 @@ TEST_F(Probe, LeftAltAndTheArrowsAreHeldButNotTheRightAlt) {
 TEST_F(Probe, ADragArrivesAsMouseEventsWithTheButtonsAfterEach) {
   const std::string w = std::to_string(window);
   run.xdotool("mousemove --window " + w + " 100 200");
-  ASSERT_TRUE(wait_for_line("mouse 100 200 0 0 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 100 200 0 0 0"));
   run.xdotool("mousedown 1");
-  ASSERT_TRUE(wait_for_line("mouse 100 200 -1 0 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 100 200 -1 0 0"));
   run.xdotool("mousemove --window " + w + " 150 220");
-  ASSERT_TRUE(wait_for_line("mouse 150 220 -1 0 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 150 220 -1 0 0"));
   run.xdotool("mousemove --window " + w + " 1500 950");  // beyond the window: clamped
-  ASSERT_TRUE(wait_for_line("mouse 1279 899 -1 0 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 1279 899 -1 0 0"));
   run.xdotool("mouseup 1");
-  ASSERT_TRUE(wait_for_line("mouse 1279 899 0 0 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 1279 899 0 0 0"));
   run.xdotool("mousemove --window " + w + " 10 20 mousedown 3");
-  ASSERT_TRUE(wait_for_line("mouse 10 20 0 -1 0"));
+  ASSERT_TRUE(run.wait_for_line("mouse 10 20 0 -1 0"));
   run.xdotool("mouseup 3 mousedown 2");
-  ASSERT_TRUE(wait_for_line("mouse 10 20 0 0 -1"));
+  ASSERT_TRUE(run.wait_for_line("mouse 10 20 0 0 -1"));
   // The move to (10, 20), the two releases, then a wheel step: each an event without buttons.
   run.xdotool("mouseup 2");
   ASSERT_TRUE(e2e::wait_until([&] { return count_of("mouse 10 20 0 0 0") == 3; }));
@@ -213,12 +206,12 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   box = run.find_window("Unhandled Error #62");
   ASSERT_NE(box, 0u);
   run.xdotool("mousemove --window " + std::to_string(box) + " 80 90 click 1");
-  ASSERT_TRUE(wait_for_line("continued"));
+  ASSERT_TRUE(run.wait_for_line("continued"));
   run.focus(window);
   run.xdotool("key b");
-  ASSERT_TRUE(wait_for_line("key 98"));
+  ASSERT_TRUE(run.wait_for_line("key 98"));
   EXPECT_EQ(key_lines(), (std::vector<std::string>{"key 101", "key 98"}));
-  EXPECT_FALSE(contains(run.output_lines(), "mouse 5 5 -1 0 0"));
+  EXPECT_FALSE(run.wrote_line("mouse 5 5 -1 0 0"));
   run.xdotool("key e");
   box = run.find_window("Unhandled Error #53");
   ASSERT_NE(box, 0u);
@@ -265,28 +258,20 @@ TEST_F(Probe, ATypedAnswerIsReadInTheWindowAndAClosedWindowEndsItsWait) {
   run.xdotool("key t");
   run.type("a,b\"c", 20);
   run.xdotool("key Return");
-  ASSERT_TRUE(wait_for_line("answer [ab\"c]"));
+  ASSERT_TRUE(run.wait_for_line("answer [ab\"c]"));
   run.xdotool("key t");
   ASSERT_TRUE(wait_for_key_lines(2));
   run.xdotool("key x");
   run.close_window(window);
   ends_with_status_0_and_writes_nothing();
-  EXPECT_FALSE(contains(run.output_lines(), "answer [x]"));
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  EXPECT_FALSE(run.wrote_line("answer [x]"));
 }
 
 // Waits until the probe is ready for keys in its focused window, whose id goes into window.
 void wait_for_ready_probe(ProgramRun& run, unsigned long& window) {
   window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "ready"); }));
+  ASSERT_TRUE(run.wait_for_line("ready"));
   run.focus(window);
 }
 
@@ -295,7 +280,7 @@ void wait_for_ready_probe(ProgramRun& run, unsigned long& window) {
 void start_probe_stuck_in_a_write(ProgramRun& run, unsigned long& window) {
   ASSERT_NO_FATAL_FAILURE(wait_for_ready_probe(run, window));
   run.xdotool("key w");
-  ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "stuck"); }));
+  ASSERT_TRUE(run.wait_for_line("stuck"));
   ASSERT_TRUE(run.writes_in("")) << "no file being written";
 }
 
@@ -367,13 +352,13 @@ TEST(WaitingProbe, AStopSignalEndsEveryWaitAtOnce) {
          ASSERT_TRUE(e2e::wait_until([&] {
            const std::string line = "mouse " + std::to_string(++x) + " 40 0 0 0";
            run.xdotool("mousemove " + std::to_string(x) + " 40");
-           return !e2e::wait_until([&] { return contains(run.output_lines(), line); }, 300);
+           return !run.wait_for_line(line, 300);
          })) << "the probe did not pause";
        }},
       {"a typed answer",
        [](ProgramRun& run) {
          run.xdotool("key t");
-         ASSERT_TRUE(e2e::wait_until([&] { return contains(run.output_lines(), "key 116"); }));
+         ASSERT_TRUE(run.wait_for_line("key 116"));
          // The echo of x at the text cursor, in row 1 and column 1, is painted whole and shown
          // by the automatic display: its first pixel turns black.
          run.xdotool("key x");

@@ -92,6 +92,16 @@ inline std::string capabilities_granting(unsigned capability) {
   return std::string(reinterpret_cast<const char*>(words), sizeof words);
 }
 
+// Gives the file a second name, a hard link named as the file with ".second" added, in the
+// folder given or else in the file's own; gives the second name's path.
+inline std::string give_second_name(const std::string& file, std::filesystem::path folder = {}) {
+  const std::filesystem::path path(file);
+  if (folder.empty()) folder = path.parent_path();
+  const std::string second = (folder / path.filename()).string() + ".second";
+  std::filesystem::create_hard_link(file, second);
+  return second;
+}
+
 // One situation: the folder's mode and owner, the saved files' owner (and group), what more
 // each file or its folder has, whether the save writes the files in place, and the mode bits
 // that the system itself clears when this user writes such a file, whichever way.
@@ -117,9 +127,7 @@ inline const std::vector<SaveWay> save_ways = {{"Replaced", false}, {"InPlace", 
 
 inline std::vector<SaveCase> save_cases() {
   const auto nothing_more = [](const std::string&) {};
-  const auto second_name = [](const std::string& file) {
-    std::filesystem::create_hard_link(file, file + ".second");
-  };
+  const auto second_name = [](const std::string& file) { give_second_name(file); };
   const auto user_attribute = [](const std::string& file) {
     ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0);
   };
