@@ -20,10 +20,11 @@ namespace {
 
 using e2e::ProgramRun;
 
-// The probe takes every byte of address space that its limit leaves and keeps it, so nothing
-// is given back as the exhaustion unwinds: the critical box can only come from the room the
-// program held back for it from its start.
-TEST(FilledMemory, TheCriticalBoxComesFromTheRoomHeldBackForIt) {
+// The probe takes all but the last page of the address space that its limit leaves and keeps
+// it, so nothing is given back as the exhaustion unwinds: the critical box still comes, and the
+// program ends with status 1. (That the box's room is given back before the box is shown, the
+// unit tests of the reserve check.)
+TEST(FilledMemory, StillEndsWithTheCriticalBoxAndStatus1) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves address space of its own and ends the process itself";
 #endif

@@ -53,9 +53,12 @@ std::string key_line(const std::string& key) {
 // sanitizer builds end the process themselves.)
 void exhaust_memory() { throw std::bad_alloc(); }
 
-// Takes every byte of address space the test's limit leaves, in ever smaller blocks, and
-// keeps them, as memory held elsewhere in the process would be; then runs out. Without a
-// limit there is nothing to fill.
+// Takes the address space the test's limit leaves, in ever smaller blocks down to a page, and
+// keeps it, as memory held elsewhere in the process would be; then runs out. Less than a page
+// is left, as a real exhaustion, met by a request larger than what is left, leaves it: the
+// window thread's display library, which ends the process when one of its own small requests
+// finds no memory at all, gets through its requests meanwhile. Without a limit there is nothing
+// to fill.
 void fill_memory() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
@@ -63,7 +66,7 @@ void fill_memory() {
     Block* next;
   };
   static Block* kept = nullptr;
-  for (const std::size_t size : {std::size_t(1) << 20, std::size_t(4096), sizeof(Block)})
+  for (const std::size_t size : {std::size_t(1) << 20, std::size_t(4096)})
     while (void* block = std::malloc(size)) kept = new (block) Block{kept};
   report("filled");
   exhaust_memory();
