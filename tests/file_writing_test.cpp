@@ -85,6 +85,18 @@ class FileWritingTest : public FileFixture {
     clear_pending_error();
     FileFixture::TearDown();
   }
+
+  // Gives the tiles folder to the ordinary user, who may reach it through the test's folder.
+  void give_tiles_to_ordinary_user() {
+    ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  }
+
+  // An old bundle of one line that belongs to the ordinary user.
+  static void write_old_bundle_of_ordinary_user() {
+    write_whole_file(bundle, "old\r\n");
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+  }
 };
 
 // A second name makes even the superuser write the file in place. Its new text reaches it only
@@ -194,12 +206,10 @@ TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
       {"by an ordinary user", false, true, error_permission_denied},
   };
   const std::string capabilities = capabilities_granting(10);  // binding to low ports
-  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  give_tiles_to_ordinary_user();
   for (const CapabilityCase& c : cases) {
     SCOPED_TRACE(c.name);
-    write_whole_file(bundle, "old\r\n");
-    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    write_old_bundle_of_ordinary_user();
     ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0),
               0);
     if (c.second_name) fs::create_hard_link(bundle, "tiles/second");
@@ -220,10 +230,8 @@ TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
 // An attribute the replacement cannot read from the old file (a user attribute of a file its
 // owner may write but not read) cannot be copied: the file is written in place and keeps it.
 TEST_F(FileWritingTest, AFileWhoseAttributesCannotBeCopiedIsWrittenInPlace) {
-  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
-  write_whole_file(bundle, "old\r\n");
-  ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+  give_tiles_to_ordinary_user();
+  write_old_bundle_of_ordinary_user();
   ASSERT_EQ(setxattr(bundle.c_str(), "user.note", "kept", 4, 0), 0);
   ASSERT_EQ(chmod(bundle.c_str(), 0222), 0);
   const ino_t before = inode_of(bundle);
@@ -299,12 +307,10 @@ TEST_F(FileWritingTest, AReplacementIsUnnamedOnlyWhereItCanBeNamedAtTheClose) {
       {"an ordinary user without /proc", true, true, false},
       {"an ordinary user refused links from a descriptor", true, false, true},
   };
-  ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  give_tiles_to_ordinary_user();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_whole_file(bundle, "old\r\n");
-    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    write_old_bundle_of_ordinary_user();
     const ino_t before = inode_of(bundle);
     const auto body = [&] {
       if (c.ordinary) become_ordinary_user();
