@@ -3,11 +3,8 @@
 // reads. Lines are matched to cells by their position alone.
 #include "bundle_paths.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "numbers.h"
 #include "routines.h"
@@ -19,40 +16,26 @@
 
 namespace {
 
-// Copies the text to out and gives the end of the copy.
-char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
-
 // The line of one cell: the offsets, then the definition with both offsets negated in 16 bits
-// (so -32768 stays -32768). Built into line, whose memory serves every line of a save: it is
-// given room for the longest number texts first and cut to what was written.
+// (so -32768 stays -32768). Built into line, whose memory serves every line of a save: once it
+// has held the longest line, a line allocates nothing.
 const std::string& offset_line(const Editor& ed, int x, int y, std::string& line) {
-  constexpr std::string_view definition = ",tilefromtexture ";
-  constexpr std::string_view path = " { file \"/tiles/";
-  constexpr std::string_view x_word = ".png\" xoffset";
-  constexpr std::string_view y_word = " yoffset ";
-  constexpr std::string_view end = " }";
-  constexpr std::size_t fixed_room = 4 * longest_integer_text + 1 + definition.size() + path.size() +
-                                     x_word.size() + y_word.size() + end.size();
   const int16_t offset_x = tile_offset(ed.grid, x, y, 1);
   const int16_t offset_y = tile_offset(ed.grid, x, y, 2);
-  const int16_t negated_x = wrap16(-static_cast<long long>(offset_x));
-  const int16_t negated_y = wrap16(-static_cast<long long>(offset_y));
   const std::string& name = tile_name(ed.grid, x, y);
-  line.resize(fixed_room + 2 * name.size());
-  char* out = line.data();
-  out = write_integer_text(out, offset_x);
-  out = put(out, ",");
-  out = write_integer_text(out, offset_y);
-  out = put(out, definition);
-  out = put(out, name);
-  out = put(out, path);
-  out = put(out, name);
-  out = put(out, x_word);
-  out = write_integer_text(out, negated_x);
-  out = put(out, y_word);
-  out = write_integer_text(out, negated_y);
-  out = put(out, end);
-  line.resize(std::size_t(out - line.data()));
+  line.clear();
+  append_integer_text(line, offset_x);
+  line += ',';
+  append_integer_text(line, offset_y);
+  line += ",tilefromtexture ";
+  line += name;
+  line += " { file \"/tiles/";
+  line += name;
+  line += ".png\" xoffset";
+  append_integer_text(line, wrap16(-static_cast<long long>(offset_x)));
+  line += " yoffset ";
+  append_integer_text(line, wrap16(-static_cast<long long>(offset_y)));
+  line += " }";
   return line;
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "blanks.h"
@@ -127,16 +128,7 @@ long double general_value(const std::string& text, size_t pos) {
     return base == 0 ? 0 : value_in_base(text, pos + 2, base);
   }
   const std::string form = decimal_form(text, pos);
-  if (form.empty()) return 0;
-  // A whole number of up to 18 digits is exact in 64 bits.
-  const char* first = form.c_str() + (form[0] == '+' ? 1 : 0);
-  const char* last = form.c_str() + form.size();
-  long long whole = 0;
-  if (last - first <= 18) {
-    const auto [end, error] = std::from_chars(first, last, whole);
-    if (error == std::errc() && end == last) return static_cast<long double>(whole);
-  }
-  return std::strtold(form.c_str(), nullptr);
+  return form.empty() ? 0 : std::strtold(form.c_str(), nullptr);
 }
 
 }  // namespace
@@ -171,15 +163,18 @@ int16_t int16_of_string(const std::string& text) {
   return wrap16(round_half_even(value));
 }
 
-char* write_integer_text(char* out, long long value) {
-  char* const room_end = out + longest_integer_text;
-  if (value >= 0) *out++ = ' ';
-  return std::to_chars(out, room_end, value).ptr;
+void append_integer_text(std::string& text, long long value) {
+  // A blank or sign and at most 19 digits.
+  char digits[20];
+  char* first = digits;
+  if (value >= 0) *first++ = ' ';
+  text.append(digits, std::to_chars(first, std::end(digits), value).ptr);
 }
 
 std::string integer_to_text(long long value) {
-  char text[longest_integer_text];
-  return std::string(text, write_integer_text(text, value));
+  std::string text;
+  append_integer_text(text, value);
+  return text;
 }
 
 std::string double_to_text(double value) {

@@ -2,7 +2,6 @@
 // reading a number from a text and the editor's number texts.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,11 +19,9 @@ int16_t int16_of_string(const std::string& text);
 
 // Number texts: a blank before a value that is not negative, a minus sign otherwise.
 std::string integer_to_text(long long value);
-// The longest number text of a whole number: a blank or sign and 19 digits.
-constexpr std::size_t longest_integer_text = 20;
-// Writes the number text of value at out, which has room for longest_integer_text bytes, and
-// gives its end: no text of its own is made.
-char* write_integer_text(char* out, long long value);
+// Appends the number text of value to text: no text of its own is made, so a text reused for
+// many numbers allocates only while it grows.
+void append_integer_text(std::string& text, long long value);
 std::string double_to_text(double value);
 std::string ltrim_string(const std::string& text);
 // The 1-based position of the first occurrence of part in text, byte for byte; 0 when absent.
