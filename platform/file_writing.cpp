@@ -107,8 +107,8 @@ bool replacement_may_keep(int fd, const struct stat& status, const std::string& 
 // permission bits narrowed to its owner's until it is complete (a change of owner clears
 // set-ID bits and file capabilities, and an ACL sets permission bits of its own, so it is set
 // narrowed too); true when the replacement then has all of them. The system may refuse any of
-// them, or drop a set-group-ID bit without a word; the other bits the close gives back it
-// keeps as given.
+// them, or drop a set-group-ID bit without a word; the group's and everybody else's bits, which
+// the close adds, it never refuses.
 bool take_over(int old, const struct stat& status, int replacement) {
   const mode_t narrowed = status.st_mode & owner_only_bits;
   struct stat now;
@@ -181,7 +181,7 @@ bool write_new_file(const std::string& target, FileWrite& file) {
   const std::string folder = folder_of(target);
   if (!folder_keeps_its_names(folder)) return write_replacement(-1, nullptr, target, file);
   const int fd = create_unnamed_temporary(folder);
-  // A named file could never be removed there.
+  // A temporary named from the start could never be removed there again.
   if (fd < 0) return refuse_open(-1, open_error(errno == EOPNOTSUPP ? EPERM : errno, target));
   file = FileWrite{.fd = fd, .target = target, .way = WriteWay::new_name, .mode = new_file_bits(folder)};
   return true;
@@ -246,9 +246,9 @@ void sync_folder(const std::string& folder) {
   }
 }
 
-// Gives the complete file written apart its name: a replacement, given a temporary's name
-// first where it is unnamed, is renamed over the old file, and a new file's unnamed temporary
-// is linked to its name. It stays open, and so locked, until then.
+// Gives the complete file its name: a replacement, given a temporary's name first where it is
+// unnamed, is renamed over the old file, and a new file's unnamed temporary is linked to its
+// name. It stays open, and so locked, until then.
 void name_complete_file(FileWrite& file) {
   const std::string folder = folder_of(file.target);
   const bool replacing = file.way == WriteWay::replacement;

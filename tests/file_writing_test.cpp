@@ -124,6 +124,12 @@ int save(const std::string& file, const std::vector<std::string>& lines) {
   return pending_error();
 }
 
+// Runs body as run_with does, with a disk of its own over the tiles folder (see run_on_own_disk).
+int run_on_own_tiles_disk(const ReplacementKind& kind, const std::string& options,
+                          const std::function<int()>& body) {
+  return run_on_own_disk("tiles", options, [&] { return run_with(kind, body); });
+}
+
 class FileWritingTest : public FileFixture {
  protected:
   void TearDown() override {
@@ -637,21 +643,18 @@ TEST_F(FileWritingTest, AFileThatIsAMountOfItsOwnIsWrittenInPlace) {
     for (const MountCase& c : cases) {
       SCOPED_TRACE(kind.name + ", " + c.name);
       write_whole_file("source", "old\r\n");
-      const int result = run_on_own_disk("tiles", "size=64k", [&] {
-        return run_with(kind, [&] {
-          write_whole_file(bundle, "under\r\n");
-          write_whole_file("tiles/source", "old\r\n");
-          if (mount(c.source.c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return cannot_mount;
-          const ino_t before = inode_of(bundle);
-          const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
-                                read_whole_file(c.source) == "new\r\n";
-          const std::vector<std::string> names = names_in("tiles");
-          umount(bundle.c_str());
-          const bool under_kept = read_whole_file(bundle) == "under\r\n";
-          return (in_place ? 0 : 2) | (under_kept ? 0 : 4) |
-                 (names == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
-        });
+      const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+        write_whole_file(bundle, "under\r\n");
+        write_whole_file("tiles/source", "old\r\n");
+        if (mount(c.source.c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr) != 0) return cannot_mount;
+        const ino_t before = inode_of(bundle);
+        const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
+                              read_whole_file(c.source) == "new\r\n";
+        const std::vector<std::string> names = names_in("tiles");
+        umount(bundle.c_str());
+        const bool under_kept = read_whole_file(bundle) == "under\r\n";
+        return (in_place ? 0 : 2) | (under_kept ? 0 : 4) |
+               (names == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
       });
       ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
       EXPECT_EQ(result, 0)
@@ -664,22 +667,20 @@ TEST_F(FileWritingTest, AFileThatIsAMountOfItsOwnIsWrittenInPlace) {
 TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoReplacement) {
   for (const ReplacementKind& kind : replacement_kinds) {
     SCOPED_TRACE(kind.name);
-    const int result = run_on_own_disk("tiles", "size=64k", [&] {
-      return run_with(kind, [&] {
-        write_whole_file(bundle, "old\r\n");
-        write_whole_file("tiles/source", "mounted\r\n");
-        FileWrite writing;
-        if (!start_writing(bundle, writing)) return 1;
-        write_line(writing, "new");
-        if (mount("tiles/source", bundle.c_str(), nullptr, MS_BIND, nullptr) != 0) return cannot_mount;
-        finish_writing(writing);
-        const bool reported = pending_error() == error_path_file_access;
-        const bool mounted_kept = read_whole_file(bundle) == "mounted\r\n";
-        umount(bundle.c_str());
-        const bool old_kept = read_whole_file(bundle) == "old\r\n";
-        return (reported ? 0 : 2) | (mounted_kept && old_kept ? 0 : 4) |
-               (names_in("tiles") == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
-      });
+    const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+      write_whole_file(bundle, "old\r\n");
+      write_whole_file("tiles/source", "mounted\r\n");
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      if (mount("tiles/source", bundle.c_str(), nullptr, MS_BIND, nullptr) != 0) return cannot_mount;
+      finish_writing(writing);
+      const bool reported = pending_error() == error_path_file_access;
+      const bool mounted_kept = read_whole_file(bundle) == "mounted\r\n";
+      umount(bundle.c_str());
+      const bool old_kept = read_whole_file(bundle) == "old\r\n";
+      return (reported ? 0 : 2) | (mounted_kept && old_kept ? 0 : 4) |
+             (names_in("tiles") == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
     });
     ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
     EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
@@ -710,33 +711,31 @@ TEST_F(FileWritingTest, AFolderThatKeepsItsNamesIsWrittenInPlaceAndGetsNothingMo
     for (const FlagCase& c : cases) {
       SCOPED_TRACE(kind.name + ", " + c.name);
       const bool new_files_made = c.flags == FS_APPEND_FL && kind.unnamed;
-      const int result = run_on_own_disk("tiles", "size=64k", [&] {
-        return run_with(kind, [&] {
-          write_whole_file(bundle, "old\r\n");
-          const ino_t before = inode_of(bundle);
-          if (!set_folder_flags("tiles", c.flags)) return cannot_mount;
-          bool in_place = true;
-          for (int save_number = 0; save_number < 3; ++save_number)
-            in_place = in_place && save(bundle, {"new"}) == 0 && inode_of(bundle) == before;
-          in_place = in_place && read_whole_file(bundle) == "new\r\n";
-          const int created = save("tiles/new.zelk", {"new"});
-          const bool new_as_expected =
-              new_files_made ? created == 0 && read_whole_file("tiles/new.zelk") == "new\r\n"
-                             : created == error_permission_denied;
-          // A new file whose save fails part-way.
-          const rlimit limit{4096, 4096};
-          setrlimit(RLIMIT_FSIZE, &limit);
-          const int failed = save("tiles/big.zelk", lines_of('w', 100));
-          const bool failed_as_expected =
-              failed == (new_files_made ? error_path_file_access : error_permission_denied);
-          const std::vector<std::string> names = names_in("tiles");
-          set_folder_flags("tiles", 0);
-          return (in_place ? 0 : 2) | (new_as_expected ? 0 : 4) | (failed_as_expected ? 0 : 8) |
-                 (names == (new_files_made ? std::vector<std::string>{"b.zelk", "new.zelk"}
-                                           : std::vector<std::string>{"b.zelk"})
-                      ? 0
-                      : 16);
-        });
+      const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+        write_whole_file(bundle, "old\r\n");
+        const ino_t before = inode_of(bundle);
+        if (!set_folder_flags("tiles", c.flags)) return cannot_mount;
+        bool in_place = true;
+        for (int save_number = 0; save_number < 3; ++save_number)
+          in_place = in_place && save(bundle, {"new"}) == 0 && inode_of(bundle) == before;
+        in_place = in_place && read_whole_file(bundle) == "new\r\n";
+        const int created = save("tiles/new.zelk", {"new"});
+        const bool new_as_expected = new_files_made
+                                         ? created == 0 && read_whole_file("tiles/new.zelk") == "new\r\n"
+                                         : created == error_permission_denied;
+        // A new file whose save fails part-way.
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int failed = save("tiles/big.zelk", lines_of('w', 100));
+        const bool failed_as_expected =
+            failed == (new_files_made ? error_path_file_access : error_permission_denied);
+        const std::vector<std::string> names = names_in("tiles");
+        set_folder_flags("tiles", 0);
+        return (in_place ? 0 : 2) | (new_as_expected ? 0 : 4) | (failed_as_expected ? 0 : 8) |
+               (names == (new_files_made ? std::vector<std::string>{"b.zelk", "new.zelk"}
+                                         : std::vector<std::string>{"b.zelk"})
+                    ? 0
+                    : 16);
       });
       ASSERT_NE(result, cannot_mount) << "the folder's flags need the superuser";
       EXPECT_EQ(result, 0) << "2: not written in place, 4: the new file not as expected, 8: the failed "
@@ -772,18 +771,15 @@ TEST_F(FileWritingTest, WithNoFreeInodeAFileIsWrittenInPlace) {
   for (const ReplacementKind& kind : replacement_kinds) {
     SCOPED_TRACE(kind.name);
     // Two inodes: the folder and the bundle.
-    const int result = run_on_own_disk("tiles", "nr_inodes=2", [&] {
-      return run_with(kind, [&] {
-        write_whole_file(bundle, "old\r\n");
-        const ino_t before = inode_of(bundle);
-        const bool full =
-            open("tiles/more", O_WRONLY | O_CREAT | O_CLOEXEC, 0666) < 0 && errno == ENOSPC;
-        const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
-                              read_whole_file(bundle) == "new\r\n";
-        const bool refused = save("tiles/new.zelk", {"new"}) == error_path_file_access;
-        return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
-               (names_in("tiles").size() == 1 ? 0 : 16);
-      });
+    const int result = run_on_own_tiles_disk(kind, "nr_inodes=2", [&] {
+      write_whole_file(bundle, "old\r\n");
+      const ino_t before = inode_of(bundle);
+      const bool full = open("tiles/more", O_WRONLY | O_CREAT | O_CLOEXEC, 0666) < 0 && errno == ENOSPC;
+      const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
+                            read_whole_file(bundle) == "new\r\n";
+      const bool refused = save("tiles/new.zelk", {"new"}) == error_path_file_access;
+      return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
+             (names_in("tiles").size() == 1 ? 0 : 16);
     });
     ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
     EXPECT_EQ(result, 0)
