@@ -21,7 +21,7 @@ std::counting_semaphore<> cleaned_up{0};
 
 void clean_up() {
   // A thread stuck in a write holds the file's inode, and removing the file waits for it.
-  abandon_writing();
+  drop_writing_at_forced_end();
   std::fflush(stdout);
   cleaned_up.release();
 }

@@ -1,8 +1,5 @@
-// Writing a text file. A save replaces the file where the replacement keeps everything the old
-// file had: its one name, its owner, group, permission bits and extended attributes, in a
-// folder that lets the program create a file and rename it over the old one. Anywhere else,
-// and where the folder has no room for a replacement or cannot lock one, the file is written
-// in place, which keeps all of that. The choice is made at the open, before any line is written.
+// Writing a text file as file_writing.h tells: the choice of the way at the open, the writes,
+// and the close of each way.
 #include "file_writing.h"
 
 #include <fcntl.h>
@@ -14,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 #include "errors.h"
 #include "file_attributes.h"
@@ -26,14 +24,18 @@ namespace {
 
 constexpr size_t write_piece_size = 64 * 1024;
 constexpr mode_t permission_bits = 07777;
+// What a replacement keeps of its final bits while it is written: its owner's, and the set-ID
+// and sticky bits, which the system keeps or drops just as it does the final bits.
+constexpr mode_t owner_only_bits = S_ISUID | S_ISGID | S_ISVTX | S_IRWXU;
 
 std::atomic<bool> abandoned{false};
 
 // A file-size limit then makes a write fail as on a full disk instead of ending the process.
 void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-// Follows a chain of symbolic links to the file it ends in (which need not exist yet).
-std::string final_target(std::string path) {
+// The last name of the chain of links at path (which need not lead to a file yet), read link by
+// link: the system's open has followed them under its own rules, so only the names are read.
+std::string last_name(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
@@ -44,6 +46,27 @@ std::string final_target(std::string path) {
     path = link.front() == '/' ? link : folder_of(path) + "/" + link;
   }
   return path;
+}
+
+// True when the name, not followed when it is a link, leads to the file of this status.
+bool names_the_file(const std::string& name, const struct stat& status) {
+  struct stat named;
+  return lstat(name.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
+         named.st_ino == status.st_ino;
+}
+
+// True when the system gives the file at path, or the open file fd for the empty path, one of
+// these attributes.
+bool has_attribute(int fd, const std::string& path, uint64_t attributes) {
+  struct statx status;
+  return statx(fd, path.c_str(), path.empty() ? AT_EMPTY_PATH : 0, 0, &status) == 0 &&
+         (status.stx_attributes & status.stx_attributes_mask & attributes) != 0;
+}
+
+// True when no name in the folder can be removed or renamed over: it is append-only or
+// immutable.
+bool folder_keeps_its_names(const std::string& folder) {
+  return has_attribute(AT_FDCWD, folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
 }
 
 // Writes all of data, a piece at a time; 0 or the system's error. Once writing was abandoned
@@ -62,14 +85,16 @@ int write_all(int fd, const std::string& data) {
   return 0;
 }
 
-// True when a file renamed over the file of this status could keep its names and place: the
-// file has one name, and its folder lets the program create a file there and rename it over
-// this one. Whether the new file can take over the rest, it tells once made (take_over).
-bool replacement_may_keep(const struct stat& status, const std::string& folder) {
-  if (status.st_nlink != 1) return false;
+// True when a file renamed over the open file fd of this status could keep its names and place:
+// the file has one name and is not a mount of its own, which no rename can replace, and its
+// folder lets the program create a file there and rename it over this one. Whether the new file
+// can take over the rest, it tells once made (take_over).
+bool replacement_may_keep(int fd, const struct stat& status, const std::string& folder) {
+  if (status.st_nlink != 1 || has_attribute(fd, "", STATX_ATTR_MOUNT_ROOT)) return false;
   struct stat folder_status;
   if (stat(folder.c_str(), &folder_status) != 0 ||
-      faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+      folder_keeps_its_names(folder))
     return false;
   // In a sticky folder only the superuser and the owners of the file or of the folder may
   // rename over the file.
@@ -79,15 +104,18 @@ bool replacement_may_keep(const struct stat& status, const std::string& folder) 
 }
 
 // Gives the replacement the old file's owner and group, its extended attributes, then its
-// permission bits (a change of owner clears set-ID bits and file capabilities, and an ACL sets
-// permission bits of its own); true when the replacement then has all of them. The system may
-// refuse any of them, or drop a set-group-ID bit without a word.
+// permission bits narrowed to its owner's until it is complete (a change of owner clears
+// set-ID bits and file capabilities, and an ACL sets permission bits of its own, so it is set
+// narrowed too); true when the replacement then has all of them. The system may refuse any of
+// them, or drop a set-group-ID bit without a word; the group's and everybody else's bits, which
+// the close adds, it never refuses.
 bool take_over(int old, const struct stat& status, int replacement) {
+  const mode_t narrowed = status.st_mode & owner_only_bits;
   struct stat now;
-  return fchown(replacement, status.st_uid, status.st_gid) == 0 && copy_attributes(old, replacement) &&
-         fchmod(replacement, status.st_mode & permission_bits) == 0 && fstat(replacement, &now) == 0 &&
-         now.st_uid == status.st_uid && now.st_gid == status.st_gid &&
-         (now.st_mode & permission_bits) == (status.st_mode & permission_bits);
+  return fchown(replacement, status.st_uid, status.st_gid) == 0 &&
+         copy_attributes(old, replacement, narrowed) && fchmod(replacement, narrowed) == 0 &&
+         fstat(replacement, &now) == 0 && now.st_uid == status.st_uid && now.st_gid == status.st_gid &&
+         (now.st_mode & permission_bits) == narrowed;
 }
 
 // Refuses the open with the error number given, giving back a descriptor already open.
@@ -97,23 +125,14 @@ bool refuse_open(int fd, int error) {
   return false;
 }
 
-// Removes what is left of a replacement that did not take the old file's place: its name,
-// when it has one.
-void remove_replacement_name(const std::string& name) {
-  if (!name.empty()) unlink(name.c_str());
-  withdraw_temporary();
-}
-
-// Closes a replacement and removes it.
-void discard_replacement(int fd, const std::string& name) {
-  close(fd);
-  remove_replacement_name(name);
-}
-
 // Starts writing the open target of this status in place; nothing is written to it before
 // the close.
 void write_in_place(int fd, const struct stat& status, const std::string& target, FileWrite& file) {
-  file = FileWrite{fd, target, true, {}, status.st_mode & permission_bits, capabilities_of(fd), {}, false};
+  file = FileWrite{.fd = fd,
+                   .target = target,
+                   .way = WriteWay::in_place,
+                   .mode = status.st_mode & permission_bits,
+                   .capabilities = capabilities_of(fd)};
 }
 
 // Starts writing a replacement of the target. existing is the open target with its status
@@ -134,25 +153,37 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
     write_in_place(existing, *status, target, file);
     return true;
   }
-  std::optional<std::string> capabilities;
-  if (existing >= 0) {
-    if (!take_over(existing, *status, fd)) {
-      discard_replacement(fd, name);
-      write_in_place(existing, *status, target, file);
-      return true;
-    }
-    capabilities = capabilities_of(existing);
-    close(existing);
+  if (existing < 0) {
+    file = FileWrite{.fd = fd,
+                     .target = target,
+                     .way = WriteWay::replacement,
+                     .temporary = name,
+                     .mode = new_file_bits(folder)};
+    return true;
   }
-  // Looked at once the replacement is made. A named one is published from its creation on:
-  // a forced end from then on removes it, and one before this point is seen here. An unnamed
-  // one has no name to remove: a forced end after this point stops its writes and its rename.
-  if (abandoned) {
-    discard_replacement(fd, name);
-    return refuse_open(-1, error_path_file_access);
+  if (!take_over(existing, *status, fd)) {
+    remove_temporary(fd, name);
+    write_in_place(existing, *status, target, file);
+    return true;
   }
-  const mode_t mode = status != nullptr ? status->st_mode & permission_bits : 0;
-  file = FileWrite{fd, target, false, name, mode, capabilities, {}, false};
+  file = FileWrite{.fd = fd,
+                   .target = target,
+                   .way = WriteWay::replacement,
+                   .temporary = name,
+                   .mode = status->st_mode & permission_bits,
+                   .capabilities = capabilities_of(existing)};
+  close(existing);
+  return true;
+}
+
+// Starts writing a new file at the target, in a folder that is there.
+bool write_new_file(const std::string& target, FileWrite& file) {
+  const std::string folder = folder_of(target);
+  if (!folder_keeps_its_names(folder)) return write_replacement(-1, nullptr, target, file);
+  const int fd = create_unnamed_temporary(folder);
+  // A temporary named from the start could never be removed there again.
+  if (fd < 0) return refuse_open(-1, open_error(errno == EOPNOTSUPP ? EPERM : errno, target));
+  file = FileWrite{.fd = fd, .target = target, .way = WriteWay::new_name, .mode = new_file_bits(folder)};
   return true;
 }
 
@@ -190,13 +221,14 @@ void overwrite_in_place(FileWrite& file) {
   if (ftruncate(file.fd, off_t(length)) != 0) fail_writing(file, errno);
 }
 
-// Writing a file clears its capabilities, and its set-user-ID and set-group-ID bits where
-// the program may not keep them: the file gets back what the old file had, or the save fails.
-// (The system drops a set-group-ID bit of a group the program is not in without a word, as at
-// any change of the bits.)
-void restore_what_writing_cleared(FileWrite& file) {
+// Gives the file its final permission bits and its capabilities, or fails the save where the
+// system refuses them. Writing a file clears its capabilities, and its set-user-ID and
+// set-group-ID bits where the program may not keep them, and a replacement had its owner's
+// bits alone while it was written. (The system drops a set-group-ID bit of a group the program
+// is not in without a word, as at any change of the bits.)
+void give_final_bits(FileWrite& file) {
   if (file.failed) return;
-  if ((file.mode & (S_ISUID | S_ISGID)) != 0) {
+  if (file.way != WriteWay::in_place || (file.mode & (S_ISUID | S_ISGID)) != 0) {
     struct stat now;
     if (fstat(file.fd, &now) != 0) return fail_writing(file, errno);
     if ((now.st_mode & permission_bits) != file.mode && fchmod(file.fd, file.mode) != 0)
@@ -205,7 +237,7 @@ void restore_what_writing_cleared(FileWrite& file) {
   if (file.capabilities && !restore_capabilities(file.fd, *file.capabilities)) fail_writing(file, errno);
 }
 
-// Brings a rename in the folder to the disk.
+// Brings a change of the folder's names to the disk.
 void sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -214,14 +246,17 @@ void sync_folder(const std::string& folder) {
   }
 }
 
-// Renames the complete replacement over the old file, giving an unnamed one its name first;
-// it stays open, and so locked, until then. Its name is then the old file's.
-void replace_old_file(FileWrite& file) {
+// Gives the complete file its name: a replacement, given a temporary's name first where it is
+// unnamed, is renamed over the old file, and a new file's unnamed temporary is linked to its
+// name. It stays open, and so locked, until then.
+void name_complete_file(FileWrite& file) {
   const std::string folder = folder_of(file.target);
-  if (file.temporary.empty() && !name_temporary(file.fd, folder, file.temporary))
+  const bool replacing = file.way == WriteWay::replacement;
+  if (replacing && file.temporary.empty() && !name_temporary(file.fd, folder, file.temporary))
     return fail_writing(file, errno);
   if (abandoned) return fail_writing(file, ECANCELED);
-  if (rename(file.temporary.c_str(), file.target.c_str()) != 0) return fail_writing(file, errno);
+  if (replacing ? !rename_temporary(file.temporary, file.target) : !link_temporary(file.fd, file.target))
+    return fail_writing(file, errno);
   file.temporary.clear();
   sync_folder(folder);
 }
@@ -231,17 +266,18 @@ void replace_old_file(FileWrite& file) {
 bool start_writing(const std::string& path, FileWrite& file) {
   ignore_file_size_signal();
   if (!names_a_file(path)) return refuse_open(-1, error_file_not_found);
-  const std::string target = final_target(path);
-  const std::string folder = folder_of(target);
   struct stat status;
-  const int existing = open_regular_file(target, O_WRONLY, &status);
+  const int existing = open_regular_file(path, O_WRONLY, &status);
   if (existing < 0) {
     // Only a missing file in a folder that is there is created anew.
     const int err = errno;
+    const std::string target = last_name(path);
     if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, open_error(err, target));
-    return write_replacement(-1, nullptr, target, file);
+    return write_new_file(target, file);
   }
-  if (replacement_may_keep(status, folder)) return write_replacement(existing, &status, target, file);
+  const std::string target = last_name(path);
+  if (names_the_file(target, status) && replacement_may_keep(existing, status, folder_of(target)))
+    return write_replacement(existing, &status, target, file);
   write_in_place(existing, status, target, file);
   return true;
 }
@@ -250,27 +286,26 @@ void write_line(FileWrite& file, const std::string& text) {
   if (file.failed) return;
   file.buffer += text;
   file.buffer += "\r\n";
-  if (!file.in_place && file.buffer.size() >= write_piece_size) flush_writes(file);
+  if (file.way != WriteWay::in_place && file.buffer.size() >= write_piece_size) flush_writes(file);
 }
 
-// A named replacement stays published until it has taken the old file's place or is gone, so
-// a forced end while the disk is slow to take it still removes it.
 void finish_writing(FileWrite& file) {
-  if (file.in_place) overwrite_in_place(file);
+  const bool in_place = file.way == WriteWay::in_place;
+  if (in_place) overwrite_in_place(file);
   else flush_writes(file);
-  restore_what_writing_cleared(file);
+  give_final_bits(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
-  if (!file.in_place && !file.failed) replace_old_file(file);
+  if (!in_place && !file.failed) name_complete_file(file);
+  if (!in_place && file.failed) return remove_temporary(file.fd, file.temporary);
   if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);
-  if (!file.in_place) remove_replacement_name(file.temporary);
 }
 
-void drop_writing(FileWrite& file) {
-  if (file.in_place) close(file.fd);
-  else discard_replacement(file.fd, file.temporary);
+void drop_writing_at_stop(FileWrite& file) {
+  if (file.way == WriteWay::in_place) close(file.fd);
+  else remove_temporary(file.fd, file.temporary);
 }
 
-void abandon_writing() {
+void drop_writing_at_forced_end() {
   abandoned = true;
-  remove_published_temporary();
+  remove_temporary_at_forced_end();
 }

@@ -1,8 +1,32 @@
-// A text file being written. A save replaces the file by a new one written beside it where
-// the replacement keeps everything the old file had: its lines go to the system 64 KiB at a
-// time, and the replacement takes the old file's place only when it is closed after every
-// write succeeded. Otherwise the file is written in place: its lines are kept until the close,
-// and the old content stays until the new text is complete and known to fit.
+// Writing a text file: the rules of a save, told here once.
+//
+// The path is opened as any open of it by this user is: the system follows its links under its
+// own rules, and a link it refuses to follow refuses the save. The file written is the one that
+// open reached, and the name it has is the last one of the chain of links, which must lead to
+// that very file for the save to make a replacement beside it.
+//
+// A file is written one of three ways, chosen at its open, before any line is written:
+// - A replacement, for a new file, and for a file with one name that is not a mount of its own,
+//   in a folder that lets the program create a file and rename it over this one and lets names
+//   be removed (not append-only or immutable). The replacement is a temporary beside the file
+//   (temporary_files.h). At the open it takes over the old file's owner, group, extended
+//   attributes and permission bits, the bits narrowed to its owner's: where it cannot take them
+//   all, or the folder has no room for it or cannot lock it, the file is written in place. Its
+//   lines go to the system 64 KiB at a time. At the close, once every write succeeded, it gets
+//   its final bits and capabilities, is brought to disk and renamed over the old file, and the
+//   folder is brought to disk; a replacement that fails on the way is removed, and the old file
+//   stays whole.
+// - In place, everywhere else: the lines are kept until the close; there the new text is
+//   checked against the file-size limit and its room reserved on disk, and only then written
+//   over the old text from its start; the file is cut to its length, gets back the set-ID bits
+//   and capabilities writing cleared, and is brought to disk. A text that does not fit leaves
+//   the old one.
+// - A new file in a folder that lets no name be removed: a file made there could never be taken
+//   back, so it is an unnamed temporary that gets the file's name only at the close, once
+//   complete and on disk; where the file system cannot give it one, the file is refused.
+//
+// A stop drops a file being written, and a forced end from another thread (host_calls.h) writes
+// nothing more to it: a replacement is removed, and the old file kept either way.
 #pragma once
 
 #include <sys/types.h>
@@ -10,28 +34,30 @@
 #include <optional>
 #include <string>
 
-#include "host_calls.h"  // abandon_writing, for an end forced from another thread
+#include "host_calls.h"  // drop_writing_at_forced_end
 
+// The three ways a file is written (above).
+enum class WriteWay { in_place, replacement, new_name };
+
+// A file being written. Each field has its default, so that where one is made (by designated
+// initialisers) only the fields that way needs are named.
 struct FileWrite {
   int fd = -1;
-  std::string target;     // the file written: a link's final target
-  bool in_place = false;  // the target itself is written, at the close; else a replacement
-  std::string temporary;  // the replacement's name; empty while it has none
-  mode_t mode = 0;        // the old file's permission bits; 0 for a new file
+  std::string target{};  // the file written: the last name of a chain of links
+  WriteWay way = WriteWay::in_place;
+  std::string temporary{};  // a replacement's name; empty while it has none
+  mode_t mode = 0;          // the permission bits it ends with: the old file's, or a new file's
   // The old file's capabilities, which writing clears and the close gives back.
-  std::optional<std::string> capabilities;
-  std::string buffer;     // the lines not handed to the system yet: all of them when in place
-  bool failed = false;    // a write failed: only the first failure is reported
+  std::optional<std::string> capabilities{};
+  std::string buffer{};  // the lines not handed to the system yet: all of them when in place
+  bool failed = false;   // a write failed: only the first failure is reported
 };
 
 // Opens the file at path for writing into file; false after raising the open's error.
 bool start_writing(const std::string& path, FileWrite& file);
 // Adds the text and CR LF.
 void write_line(FileWrite& file, const std::string& text);
-// Writes the rest, gives back what writing cleared (set-ID bits, capabilities) and brings the
-// file to disk: a replacement then takes the old file's place, or is removed when a write or
-// that failed; a file written in place gets its new text, or keeps its old one when the new
-// text does not fit.
+// Writes the rest and brings the file to disk, or keeps the old one where that failed.
 void finish_writing(FileWrite& file);
-// Drops the file at a stop: a replacement is removed, and the old file kept either way.
-void drop_writing(FileWrite& file);
+// Drops the file being written at a stop, on the logic thread.
+void drop_writing_at_stop(FileWrite& file);

@@ -49,4 +49,4 @@ void wait_for_stop_request();
 // removed, and nothing more is written to any file). It can block on a disk that does not
 // answer, so it is best run on a thread of its own with a bounded wait. The process ends
 // right after.
-void abandon_writing();
+void drop_writing_at_forced_end();

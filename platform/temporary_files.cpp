@@ -1,6 +1,8 @@
 // The program's temporary files. A temporary is locked with flock on its own open file, so the
 // lock lasts exactly as long as its save holds the file open, and ends with the process when
-// a save is killed: what no save holds locked is a leftover.
+// a save is killed: what no save holds locked is a leftover. A named temporary is published
+// for a forced end, which removes it without taking any lock, until it has taken the old
+// file's place or is gone.
 #include "temporary_files.h"
 
 #include <dirent.h>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -62,14 +65,15 @@ bool name_leads_to(int at, const char* name, int fd) {
          S_ISREG(opened.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Creates a named temporary and locks it. A sweep by another copy of the program may open the
-// new name before it is locked and remove it: once locked, the name must still lead to the
-// file created, or another one is made. Where the file system refuses the lock itself, no
-// sweep could ever tell the temporary from a leftover, so it is removed again.
+// Creates a named temporary that only its owner may open, and locks it. A sweep by another
+// copy of the program may open the new name before it is locked and remove it: once locked,
+// the name must still lead to the file created, or another one is made. Where the file system
+// refuses the lock itself, no sweep could ever tell the temporary from a leftover, so it is
+// removed again.
 int create_named(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     name = random_name(folder);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -128,17 +132,23 @@ bool link_unnamed(int fd, const std::string& name) {
 
 }  // namespace
 
+int create_unnamed_temporary(const std::string& folder) {
+  if (!unnamed_can_be_named()) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // A file system without unnamed files refuses them with one of these.
+  if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
+  // Nothing else can reach the file before it has a name, so the lock is free.
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 int create_temporary(const std::string& folder, std::string& name) {
   name.clear();
-  if (!unnamed_can_be_named()) return create_named(folder, name);
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    // Nothing else can reach the file before it has a name, so the lock is free.
-    flock(fd, LOCK_EX | LOCK_NB);
-    return fd;
-  }
-  // A file system without unnamed files refuses them with one of these.
-  if (errno != EOPNOTSUPP && errno != EISDIR) return -1;
+  const int fd = create_unnamed_temporary(folder);
+  if (fd >= 0 || errno != EOPNOTSUPP) return fd;
   return create_named(folder, name);
 }
 
@@ -155,9 +165,21 @@ bool name_temporary(int fd, const std::string& folder, std::string& name) {
   return false;
 }
 
-void withdraw_temporary() { name_published = false; }
+bool link_temporary(int fd, const std::string& path) { return link_unnamed(fd, path); }
 
-void remove_published_temporary() {
+bool rename_temporary(const std::string& name, const std::string& target) {
+  if (rename(name.c_str(), target.c_str()) != 0) return false;
+  name_published = false;
+  return true;
+}
+
+void remove_temporary(int fd, const std::string& name) {
+  close(fd);
+  if (!name.empty()) unlink(name.c_str());
+  name_published = false;
+}
+
+void remove_temporary_at_forced_end() {
   if (name_published) unlink(published_name);
 }
 

@@ -1,25 +1,34 @@
-// The temporary files a save writes its replacement into, beside the file it replaces: unnamed
-// where the file system allows it and the program can name it once complete (from /proc, or
-// by its right to link any open file), and otherwise named (".tarnwick-write-" and six
-// letters) from the start, each locked from its creation on; and the sweep that removes the
-// temporaries that killed saves left behind, never one that a running save still holds
-// locked. A named temporary is published for a forced end, which removes it without taking
-// any lock.
+// The temporary files a save writes into (file_writing.h tells when a save makes one): unnamed
+// where the file system allows it and the program can name it once complete (from /proc, or by
+// its right to link any open file), and otherwise named (".tarnwick-write-" and six letters)
+// from the start, each locked from its creation on; and the sweep that removes what killed
+// saves left behind.
 #pragma once
 
 #include <string>
 
-// Creates a locked temporary file in the folder, with the permission bits the system gives
-// new files: its descriptor, or -1 with errno set, ENOLCK where the file system cannot lock
-// it. name receives the temporary's name, or the empty text for an unnamed file.
+// Creates a locked temporary file in the folder: unnamed with the permission bits the system
+// gives new files, or named with bits that let only its owner open it. Its descriptor, or -1
+// with errno set, ENOLCK where the file system cannot lock a named one. name receives the
+// temporary's name, or the empty text for an unnamed file.
 int create_temporary(const std::string& folder, std::string& name);
-// Gives the unnamed temporary open as fd a name in the folder and puts that into name; false
-// with errno set, and name unchanged, where the system refused it.
+// Creates a locked unnamed temporary in the folder, as create_temporary does; -1 with errno
+// set, EOPNOTSUPP where the file system has no unnamed files or the program could not name one.
+int create_unnamed_temporary(const std::string& folder);
+// Gives the unnamed temporary open as fd a temporary's name in the folder and puts that into
+// name; false with errno set, and name unchanged, where the system refused it.
 bool name_temporary(int fd, const std::string& folder, std::string& name);
-// The named temporary is gone or has taken the old file's place: a forced end leaves it.
-void withdraw_temporary();
-// Removes the named temporary for a forced end, without taking any lock.
-void remove_published_temporary();
+// Gives the unnamed temporary open as fd the path as its name, which must be free: a new file
+// made there once complete. False with errno set (EEXIST where the name was taken).
+bool link_temporary(int fd, const std::string& path);
+// Renames the complete named temporary over the target, the old file; false with errno set.
+bool rename_temporary(const std::string& name, const std::string& target);
+// Closes a temporary that did not take the old file's place and removes its name, when it has
+// one.
+void remove_temporary(int fd, const std::string& name);
+// Removes the named temporary a save is writing, for a forced end from another thread, without
+// taking any lock.
+void remove_temporary_at_forced_end();
 
 // Removes from the folder every temporary of the program that no save holds locked.
 void sweep_temporaries(const std::string& folder);

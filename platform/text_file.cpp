@@ -204,7 +204,7 @@ bool open_for_reading(const std::string& path) {
 void close_current(bool keep_written) {
   if (state == FileState::writing) {
     if (keep_written) finish_writing(writing);
-    else drop_writing(writing);
+    else drop_writing_at_stop(writing);
     writing = FileWrite{};
   }
   forget_reading();

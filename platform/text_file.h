@@ -1,11 +1,8 @@
 // Text files through file number 1: opened by relative path, written line by line with CR LF,
 // read field by field. Only a regular file is opened (a link is followed): a FIFO, socket or
 // device gives 68 at once. A refused open is reported once: after it the file reads as empty
-// and takes writes without a report until it is closed or opened again. A file opened for
-// writing goes to a replacement beside it that takes the old file's place only when it is
-// closed after every write succeeded, where such a replacement keeps everything the old file
-// had; otherwise it is written in place at its close, and keeps its old content when the new
-// one does not fit.
+// and takes writes without a report until it is closed or opened again. How a file opened for
+// writing is saved, file_writing.h tells.
 #pragma once
 
 #include <string>

@@ -1,19 +1,29 @@
-// Saving a file through the file layer: a save in place, which leaves the old text until the
-// new one is complete and fits; a replacement, which takes over every extended attribute or
-// leaves the file to be written in place; the capabilities every write clears, given back;
-// the unnamed replacement, the named one where the file system has no unnamed files or the
-// unnamed one could not be named, none where it has no locks either, and the sweep of what
-// killed saves leave; and a folder without a free inode.
+// Saving a file through the file layer: a link followed only where the system would follow
+// it, and the file the system opened written; a save in place, which leaves the old text until
+// the new one is complete and fits; a replacement, which takes over every extended attribute or
+// leaves the file to be written in place, and is open to its owner alone until complete; the
+// capabilities every write clears, given back; the unnamed replacement, the named one where the
+// file system has no unnamed files or the unnamed one could not be named, none where it has no
+// locks either, and the sweep of what killed saves leave, also one right before a temporary is
+// locked; a file that is a mount of its own, a rename refused after the open, a folder that
+// lets no name be removed; and a folder without a free inode.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,15 +36,50 @@
 #include "folder_entries.h"
 #include "refused_calls.h"
 #include "save_cases.h"
+#include "temporary_files.h"
 
-// Every file that fsync brought to disk, by its inode, in the order of the calls: the link
-// passes each fsync of the file layer through here.
-std::vector<ino_t> synced_files;
+// Calls of the file layer that the link passes through the test's own: fsync, to see every
+// file brought to disk, and flock and open, to put another process's step at the moment right
+// before a lock or right after an open.
 extern "C" int __real_fsync(int fd);
+extern "C" int __real_flock(int fd, int operation);
+extern "C" int __real_open(const char* path, int flags, ...);
+
+// Every file that fsync brought to disk, by its inode, in the order of the calls.
+std::vector<ino_t> synced_files;
+// Steps that run once: right before the next lock is taken, and right after the next open.
+std::function<void()> before_next_lock;
+std::function<void()> after_next_open;
+
+// Runs the step once and forgets it first, so that the calls it makes pass through as ever.
+void run_once(std::function<void()>& step) {
+  if (!step) return;
+  const std::function<void()> now = std::move(step);
+  step = nullptr;
+  now();
+}
+
 extern "C" int __wrap_fsync(int fd) {
   struct stat status {};
   if (fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
   return __real_fsync(fd);
+}
+
+extern "C" int __wrap_flock(int fd, int operation) {
+  run_once(before_next_lock);
+  return __real_flock(fd, operation);
+}
+
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
+  va_end(arguments);
+  const int fd = __real_open(path, flags, mode);
+  const int err = errno;
+  run_once(after_next_open);
+  errno = err;
+  return fd;
 }
 
 namespace {
@@ -79,6 +124,12 @@ int save(const std::string& file, const std::vector<std::string>& lines) {
   return pending_error();
 }
 
+// Runs body as run_with does, with a disk of its own over the tiles folder (see run_on_own_disk).
+int run_on_own_tiles_disk(const ReplacementKind& kind, const std::string& options,
+                          const std::function<int()>& body) {
+  return run_on_own_disk("tiles", options, [&] { return run_with(kind, body); });
+}
+
 class FileWritingTest : public FileFixture {
  protected:
   void TearDown() override {
@@ -98,6 +149,76 @@ class FileWritingTest : public FileFixture {
     ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
   }
 };
+
+// A save follows a link only where the system would follow it for any open: on a disk that
+// follows no links (mounted nosymfollow) a link in the tiles folder refuses the save (53, as a
+// link loop does), also where it leads to no file yet, and nothing is written; elsewhere the
+// file a link leads to is saved, replaced beside it or made new, and the links stay links.
+TEST_F(FileWritingTest, ASaveFollowsALinkOnlyWhereTheSystemWould) {
+  struct LinkCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // in the tiles folder: name, target
+    std::string file;                                        // where the links lead, in real/
+  };
+  const std::vector<LinkCase> cases = {
+      {"a link", {{"b.zelk", "../real/b.zelk"}}, "real/b.zelk"},
+      {"a chain of two links", {{"b.zelk", "c.zelk"}, {"c.zelk", "../real/b.zelk"}}, "real/b.zelk"},
+      {"a link to no file yet", {{"b.zelk", "../real/new.zelk"}}, "real/new.zelk"},
+  };
+  fs::create_directory("real");
+  for (const bool follows : {true, false})
+    for (const LinkCase& c : cases) {
+      SCOPED_TRACE(c.name + (follows ? "" : " on a disk that follows no links"));
+      write_whole_file("real/b.zelk", "old\r\n");
+      const ino_t before = inode_of("real/b.zelk");
+      // The child makes the links itself: a disk of its own is seen by the child alone.
+      const auto body = [&] {
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, "tiles/" + name);
+        const int error = save(bundle, {"new"});
+        bool links_kept = names_in("tiles").size() == c.links.size();
+        for (const auto& [name, target] : c.links)
+          links_kept = links_kept && fs::read_symlink("tiles/" + name) == target;
+        return (error == (follows ? 0 : error_file_not_found) ? 0 : 2) | (links_kept ? 0 : 4);
+      };
+      const int result = run_on_own_disk("tiles", "size=64k", body, follows ? 0 : MS_NOSYMFOLLOW);
+      ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+      EXPECT_EQ(result, 0) << "2: not the error expected, 4: the links changed";
+      const bool made_new = c.file != "real/b.zelk";
+      EXPECT_EQ(names_in("real"), follows && made_new ? (std::vector<std::string>{"b.zelk", "new.zelk"})
+                                                      : std::vector<std::string>{"b.zelk"});
+      EXPECT_EQ(read_whole_file("real/b.zelk"), follows && !made_new ? "new\r\n" : "old\r\n");
+      EXPECT_EQ(inode_of("real/b.zelk") == before, !follows || made_new) << "replaced or not";
+      if (follows && made_new) {
+        EXPECT_EQ(read_whole_file(c.file), "new\r\n");
+      }
+      fs::remove_all("real");
+      fs::create_directory("real");
+    }
+}
+
+// The save writes the file the system opened: where a link is turned to another file right
+// after the open, the file opened is written in place, and the other is left alone.
+TEST_F(FileWritingTest, ALinkTurnedElsewhereAfterTheOpenLeavesTheOtherFileAlone) {
+  fs::create_directory("real");
+  write_whole_file("real/one.zelk", "one\r\n");
+  write_whole_file("real/two.zelk", "two\r\n");
+  fs::create_symlink("../real/one.zelk", bundle);
+  const ino_t one = inode_of("real/one.zelk");
+  const ino_t two = inode_of("real/two.zelk");
+  const int result = run_in_child([&] {
+    after_next_open = [] {
+      fs::remove(bundle);
+      fs::create_symlink("../real/two.zelk", bundle);
+    };
+    return save(bundle, {"new"});
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read_whole_file("real/one.zelk"), "new\r\n");
+  EXPECT_EQ(inode_of("real/one.zelk"), one) << "not written in place";
+  EXPECT_EQ(read_whole_file("real/two.zelk"), "two\r\n");
+  EXPECT_EQ(inode_of("real/two.zelk"), two);
+  EXPECT_EQ(names_in("real"), (std::vector<std::string>{"one.zelk", "two.zelk"}));
+}
 
 // A second name makes even the superuser write the file in place. Its new text reaches it only
 // at the close, over the old one, and the file is cut to the new length.
@@ -225,6 +346,101 @@ TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
     fs::remove(bundle);
     fs::remove("tiles/second");
   }
+}
+
+// Which of two other users than its owner may open the file, a bit for each way: one in the
+// ordinary user's group, whom the ACLs of these tests grant too (1 to read, 2 to write), and
+// one in no group (4 to read, 8 to write).
+int who_may_open(const std::string& file) {
+  struct OtherUser {
+    uid_t user;
+    bool in_group;
+  };
+  int may = 0, bit = 1;
+  for (const OtherUser& other : {OtherUser{1234, true}, OtherUser{4321, false}})
+    for (const int way : {O_RDONLY, O_WRONLY}) {
+      const int opened = run_in_child([&] {
+        const gid_t group = ordinary_user;
+        if (setgroups(other.in_group ? 1 : 0, &group) != 0 ||
+            setgid(other.in_group ? group : other.user) != 0 || setuid(other.user) != 0)
+          return 2;
+        const int fd = open(file.c_str(), way | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 ? 0 : 1;
+      });
+      if (opened == 0) may |= bit;
+      bit <<= 1;
+    }
+  return may;
+}
+
+// While a named temporary is written no one but its owner may open it: not its group, not a
+// user its ACL or its folder's default ACL grants. The complete file is open to just those the
+// old file was open to, or, for a new file, those a file made anew in its folder is open to,
+// whichever the kind of its replacement.
+TEST_F(FileWritingTest, AReplacementIsOpenToItsOwnerAloneUntilItIsComplete) {
+  const auto old_file = [](mode_t mode, const std::string& acl) {
+    return [=] {
+      write_old_bundle_of_ordinary_user();
+      ASSERT_EQ(chmod(bundle.c_str(), mode), 0);
+      if (!acl.empty()) {
+        ASSERT_EQ(setxattr(bundle.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+      }
+    };
+  };
+  const auto new_file = [](mode_t folder_mode, const std::string& default_acl) {
+    return [=] {
+      ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+      ASSERT_EQ(chmod("tiles", folder_mode), 0);
+      if (!default_acl.empty()) {
+        ASSERT_EQ(
+            setxattr("tiles", "system.posix_acl_default", default_acl.data(), default_acl.size(), 0), 0);
+      }
+      // What a file made anew there is like.
+      close(open("tiles/reference", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    };
+  };
+  struct BitsCase {
+    std::string name;
+    std::function<void()> prepare;
+    std::string like;     // the file the saved one ends like
+    bool group_may_read;  // that file is open to the group: the probe can reach it
+  };
+  const std::vector<BitsCase> cases = {
+      {"a file its group may write", old_file(0660, ""), bundle, true},
+      {"a file an ACL opens to another user", old_file(0644, acl_granting(1234)), bundle, true},
+      {"a file only its owner may open", old_file(0600, ""), bundle, false},
+      {"a new file in a set-group-ID folder", new_file(02775, ""), "tiles/reference", true},
+      {"a new file in a folder with a default ACL", new_file(0755, acl_granting(1234)),
+       "tiles/reference", true},
+  };
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const BitsCase& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      ASSERT_NO_FATAL_FAILURE(c.prepare());
+      const KeptTraits expected = KeptTraits::of(c.like);
+      const int open_to = who_may_open(c.like);
+      ASSERT_EQ((open_to & 1) != 0, c.group_may_read);
+      const int result = run_with(kind, [&] {
+        FileWrite writing;
+        if (!start_writing(bundle, writing)) return 1;
+        write_line(writing, "new");
+        const std::vector<std::string> names = names_in("tiles");
+        const auto temporary = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+          return name.rfind(temporary_prefix, 0) == 0;
+        });
+        const bool private_while_written =
+            temporary == names.end() ? kind.unnamed : who_may_open("tiles/" + *temporary) == 0;
+        finish_writing(writing);
+        return (private_while_written ? 0 : 2) | (pending_error() == 0 ? 0 : 4);
+      });
+      EXPECT_EQ(result, 0) << "2: a named temporary open to others, 4: an error";
+      EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+      EXPECT_EQ(KeptTraits::of(bundle), expected);
+      EXPECT_EQ(who_may_open(bundle), open_to);
+      fs::remove_all("tiles");
+      fs::create_directory("tiles");
+    }
 }
 
 // An attribute the replacement cannot read from the old file (a user attribute of a file its
@@ -394,6 +610,139 @@ TEST_F(FileWritingTest, ASaveRemovesTheTemporariesNoSaveHoldsLockedAndNothingEls
   close(lock);
 }
 
+// A sweep that runs between a named temporary's creation and its lock takes its name: the save
+// sees that once it holds the lock, and makes another temporary.
+TEST_F(FileWritingTest, ASweepBeforeATemporaryIsLockedDoesNotTakeTheSave) {
+  write_whole_file(bundle, "old\r\n");
+  const int result = run_with({"named", false}, [&] {
+    bool swept = false;
+    before_next_lock = [&] {
+      swept = names_in("tiles").size() == 2;
+      sweep_temporaries("tiles");
+      swept = swept && names_in("tiles").size() == 1;
+    };
+    const int error = save(bundle, {"new"});
+    return (swept ? 0 : 2) | (error == 0 ? 0 : 4);
+  });
+  EXPECT_EQ(result, 0) << "2: no temporary swept before its lock, 4: the save failed";
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
+}
+
+// A file of the tiles folder that is a mount of its own (a single file mounted over it, as
+// containers do), from the tiles folder's disk or another: no rename can replace it, so it is
+// written in place.
+TEST_F(FileWritingTest, AFileThatIsAMountOfItsOwnIsWrittenInPlace) {
+  struct MountCase {
+    std::string name;
+    std::string source;  // the file mounted over the bundle
+  };
+  const std::vector<MountCase> cases = {{"from the same disk", "tiles/source"},
+                                        {"from another disk", "source"}};
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const MountCase& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      write_whole_file("source", "old\r\n");
+      const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+        write_whole_file(bundle, "under\r\n");
+        write_whole_file("tiles/source", "old\r\n");
+        if (mount(c.source.c_str(), bundle.c_str(), nullptr, MS_BIND, nullptr) != 0) return cannot_mount;
+        const ino_t before = inode_of(bundle);
+        const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
+                              read_whole_file(c.source) == "new\r\n";
+        const std::vector<std::string> names = names_in("tiles");
+        umount(bundle.c_str());
+        const bool under_kept = read_whole_file(bundle) == "under\r\n";
+        return (in_place ? 0 : 2) | (under_kept ? 0 : 4) |
+               (names == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
+      });
+      ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
+      EXPECT_EQ(result, 0)
+          << "2: not written in place, 4: the file under the mount changed, 8: names left";
+    }
+}
+
+// A rename refused for a reason the open could not know (here a file mounted over the old one
+// after the open) fails the save with 75: the old file stays whole, and the replacement is gone.
+TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoReplacement) {
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+      write_whole_file(bundle, "old\r\n");
+      write_whole_file("tiles/source", "mounted\r\n");
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      if (mount("tiles/source", bundle.c_str(), nullptr, MS_BIND, nullptr) != 0) return cannot_mount;
+      finish_writing(writing);
+      const bool reported = pending_error() == error_path_file_access;
+      const bool mounted_kept = read_whole_file(bundle) == "mounted\r\n";
+      umount(bundle.c_str());
+      const bool old_kept = read_whole_file(bundle) == "old\r\n";
+      return (reported ? 0 : 2) | (mounted_kept && old_kept ? 0 : 4) |
+             (names_in("tiles") == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
+    });
+    ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
+    EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
+  }
+}
+
+// Sets these inode flags (FS_APPEND_FL, FS_IMMUTABLE_FL) of the folder; false where the system
+// refuses.
+bool set_folder_flags(const std::string& folder, int flags) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool set = fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return set;
+}
+
+// In a tiles folder that lets no name be removed (append-only or immutable) a replacement could
+// never take the old file's place, and a file made there could never be taken back: a file
+// there is written in place, a new file is made only where it can be made whole before it gets
+// its name (in an append-only folder, with unnamed files), and otherwise refused (70), and no
+// save, failed or not, leaves anything behind.
+TEST_F(FileWritingTest, AFolderThatKeepsItsNamesIsWrittenInPlaceAndGetsNothingMore) {
+  struct FlagCase {
+    std::string name;
+    int flags;
+  };
+  const std::vector<FlagCase> cases = {{"append-only", FS_APPEND_FL}, {"immutable", FS_IMMUTABLE_FL}};
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const FlagCase& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      const bool new_files_made = c.flags == FS_APPEND_FL && kind.unnamed;
+      const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
+        write_whole_file(bundle, "old\r\n");
+        const ino_t before = inode_of(bundle);
+        if (!set_folder_flags("tiles", c.flags)) return cannot_mount;
+        bool in_place = true;
+        for (int save_number = 0; save_number < 3; ++save_number)
+          in_place = in_place && save(bundle, {"new"}) == 0 && inode_of(bundle) == before;
+        in_place = in_place && read_whole_file(bundle) == "new\r\n";
+        const int created = save("tiles/new.zelk", {"new"});
+        const bool new_as_expected = new_files_made
+                                         ? created == 0 && read_whole_file("tiles/new.zelk") == "new\r\n"
+                                         : created == error_permission_denied;
+        // A new file whose save fails part-way.
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int failed = save("tiles/big.zelk", lines_of('w', 100));
+        const bool failed_as_expected =
+            failed == (new_files_made ? error_path_file_access : error_permission_denied);
+        const std::vector<std::string> names = names_in("tiles");
+        set_folder_flags("tiles", 0);
+        return (in_place ? 0 : 2) | (new_as_expected ? 0 : 4) | (failed_as_expected ? 0 : 8) |
+               (names == (new_files_made ? std::vector<std::string>{"b.zelk", "new.zelk"}
+                                         : std::vector<std::string>{"b.zelk"})
+                    ? 0
+                    : 16);
+      });
+      ASSERT_NE(result, cannot_mount) << "the folder's flags need the superuser";
+      EXPECT_EQ(result, 0) << "2: not written in place, 4: the new file not as expected, 8: the failed "
+                              "save not reported as expected, 16: other names in the folder";
+    }
+}
+
 // Two copies of the program saving into one folder at once, each sweeping the folder at each
 // save: neither takes the other's temporary, even one just made and not locked yet, so every
 // save succeeds and nothing is left.
@@ -422,18 +771,15 @@ TEST_F(FileWritingTest, WithNoFreeInodeAFileIsWrittenInPlace) {
   for (const ReplacementKind& kind : replacement_kinds) {
     SCOPED_TRACE(kind.name);
     // Two inodes: the folder and the bundle.
-    const int result = run_on_own_disk("tiles", "nr_inodes=2", [&] {
-      return run_with(kind, [&] {
-        write_whole_file(bundle, "old\r\n");
-        const ino_t before = inode_of(bundle);
-        const bool full =
-            open("tiles/more", O_WRONLY | O_CREAT | O_CLOEXEC, 0666) < 0 && errno == ENOSPC;
-        const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
-                              read_whole_file(bundle) == "new\r\n";
-        const bool refused = save("tiles/new.zelk", {"new"}) == error_path_file_access;
-        return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
-               (names_in("tiles").size() == 1 ? 0 : 16);
-      });
+    const int result = run_on_own_tiles_disk(kind, "nr_inodes=2", [&] {
+      write_whole_file(bundle, "old\r\n");
+      const ino_t before = inode_of(bundle);
+      const bool full = open("tiles/more", O_WRONLY | O_CREAT | O_CLOEXEC, 0666) < 0 && errno == ENOSPC;
+      const bool in_place = save(bundle, {"new"}) == 0 && inode_of(bundle) == before &&
+                            read_whole_file(bundle) == "new\r\n";
+      const bool refused = save("tiles/new.zelk", {"new"}) == error_path_file_access;
+      return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
+             (names_in("tiles").size() == 1 ? 0 : 16);
     });
     ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
     EXPECT_EQ(result, 0)

@@ -407,44 +407,64 @@ bool holds_open(const std::string& file) {
 // What a write as an ordinary user shows: the first error number, or one of these.
 constexpr int written_in_place = 0;  // the file itself was open from the open on
 constexpr int replaced = 1;          // the file was not open: a replacement was written
+constexpr int temporary_shared = 2;  // a named temporary others could open while it was written
 
-// Writes "new" to the file as an ordinary user, in a child process.
-int write_as_ordinary_user(const std::string& file) {
-  return run_in_child([&] {
+// True when a temporary of the program in the folder has permission bits that let anyone but
+// its owner open it (with an ACL, its group bits are its mask).
+bool shows_a_shared_temporary(const std::string& folder) {
+  for (const std::string& name : names_in(folder)) {
+    struct stat status;
+    if (name.rfind(temporary_prefix, 0) == 0 && stat((folder + "/" + name).c_str(), &status) == 0 &&
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Writes "new" to the file as an ordinary user, in a child process making replacements of
+// this kind.
+int write_as_ordinary_user(const std::string& file, const ReplacementKind& kind = replacement_kinds[0]) {
+  return run_with(kind, [&] {
     become_ordinary_user();
     open_file(file, FileMode::output);
     print_to_file("new");
     const bool in_place = holds_open(file);
+    const bool shared = shows_a_shared_temporary(fs::path(file).parent_path());
     close_file();
     if (error_pending()) return pending_error();
+    if (shared) return temporary_shared;
     return in_place ? written_in_place : replaced;
   });
 }
 
 // A save replaces the file only where the new file keeps all the old one had, and decides so
 // before it writes anything; anywhere else it writes the file itself, as an ordinary user can.
+// A replacement of either kind ends with just the old file's traits, and a named one lets no
+// one else open it while it is written.
 TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
-  for (const SaveCase& c : save_cases()) {
-    SCOPED_TRACE(c.name);
-    const std::string file = path("shared/b.zelk");
-    fs::create_directory(path("shared"));
-    write_whole_file(file, "old\r\n");
-    chmod(file.c_str(), 0666);
-    ASSERT_EQ(chown(file.c_str(), c.files_owner, c.files_owner), 0);
-    ASSERT_NO_FATAL_FAILURE(c.extra(file));
-    chmod(path("shared").c_str(), c.folder_mode);
-    ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
-    const KeptTraits kept = KeptTraits::of(file);
-    const std::vector<std::string> names = entries("shared");
-    const ino_t before = inode_of(file);
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const SaveCase& c : save_cases()) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      const std::string file = path("shared/b.zelk");
+      fs::create_directory(path("shared"));
+      write_whole_file(file, "old\r\n");
+      chmod(file.c_str(), 0666);
+      ASSERT_EQ(chown(file.c_str(), c.files_owner, c.files_owner), 0);
+      ASSERT_NO_FATAL_FAILURE(c.extra(file));
+      chmod(path("shared").c_str(), c.folder_mode);
+      ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
+      const KeptTraits kept = KeptTraits::of(file);
+      const std::vector<std::string> names = entries("shared");
+      const ino_t before = inode_of(file);
 
-    EXPECT_EQ(write_as_ordinary_user(file), c.in_place ? written_in_place : replaced);
-    EXPECT_EQ(inode_of(file) == before, c.in_place);
-    EXPECT_EQ(KeptTraits::of(file), kept.without(c.cleared_bits));
-    EXPECT_EQ(entries("shared"), names);
-    for (const std::string& name : names) EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
-    fs::remove_all(path("shared"));
-  }
+      EXPECT_EQ(write_as_ordinary_user(file, kind), c.in_place ? written_in_place : replaced);
+      EXPECT_EQ(inode_of(file) == before, c.in_place);
+      EXPECT_EQ(KeptTraits::of(file), kept.without(c.cleared_bits));
+      EXPECT_EQ(entries("shared"), names);
+      for (const std::string& name : names)
+        EXPECT_EQ(read_whole_file(path("shared/" + name)), "new\r\n") << name;
+      fs::remove_all(path("shared"));
+    }
 }
 
 // An in-place write that fails is reported once, and leaves the old file as it was.
@@ -469,7 +489,7 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
 }
 
-// After abandon_writing no line reaches a file: a replacement is removed, named or unnamed,
+// After drop_writing_at_forced_end no line reaches a file: a replacement is removed, named or unnamed,
 // and the old file kept either way.
 TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
   struct Case {
@@ -492,7 +512,7 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
       for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'w'));
       const auto at_abandon = fs::file_size(file);
       const bool named_shown = entries("shared").size() == names_before + (c.kind.unnamed ? 0 : 1);
-      abandon_writing();
+      drop_writing_at_forced_end();
       for (int i = 0; i < 2000; ++i) print_to_file(std::string(78, 'x'));
       close_file();
       return (fs::file_size(file) == at_abandon ? 0 : 1) | (named_shown ? 0 : 2);

@@ -74,13 +74,13 @@ inline int run_with_file_size_limit(rlim_t bytes, const std::function<int()>& bo
 constexpr int cannot_mount = 98;
 
 // Runs body as run_in_child does, with a disk of its own (a tmpfs with these mount options:
-// a small one, or one with few inodes) mounted over the folder, seen by the child alone and
-// gone with it.
+// a small one, or one with few inodes; and these mount flags: MS_NOSYMFOLLOW for one that
+// follows no links) mounted over the folder, seen by the child alone and gone with it.
 inline int run_on_own_disk(const std::string& folder, const std::string& options,
-                           const std::function<int()>& body) {
+                           const std::function<int()>& body, unsigned long flags = 0) {
   return run_in_child([&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0)
       return cannot_mount;
     return body();
   });

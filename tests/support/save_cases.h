@@ -140,6 +140,7 @@ inline std::vector<SaveCase> save_cases() {
     const std::string folder = std::filesystem::path(file).parent_path();
     ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size(), 0), 0);
   };
+  const auto private_file = [](const std::string& file) { ASSERT_EQ(chmod(file.c_str(), 0600), 0); };
   // Its owner is in its group, so the bit may be kept; every write clears it all the same.
   const auto set_group_id = [](const std::string& file) { ASSERT_EQ(chmod(file.c_str(), 02775), 0); };
   const auto set_group_id_and_second_name = [=](const std::string& file) {
@@ -167,5 +168,8 @@ inline std::vector<SaveCase> save_cases() {
        set_group_id_and_second_name, true},
       {"OwnFilesInAnOwnFolderAreReplaced", 0755, ordinary_user, ordinary_user, nothing_more, false},
       {"OwnFilesInAStickyFolderAreReplaced", 01777, superuser, ordinary_user, nothing_more, false},
+      {"OwnFilesInASetGroupIdFolderAreReplaced", 02775, ordinary_user, ordinary_user, nothing_more,
+       false},
+      {"PrivateFilesAreReplaced", 0755, ordinary_user, ordinary_user, private_file, false},
   };
 }
