@@ -4,11 +4,9 @@
 #include "glut_host.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
-#include "image.h"
+#include "process_end.h"
 
 GlutHost& glut_host() {
   static GlutHost host;
@@ -91,13 +89,7 @@ void GlutHost::wait_for_input(int milliseconds) {
   seen_input_serial = input_serial;
 }
 
-void GlutHost::end_program(int status) {
-  // The window thread may be inside FreeGLUT; ending without atexit handlers keeps
-  // FreeGLUT's own clean-up from running against it.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
-}
+void GlutHost::end_program(int status) { end_process(status); }
 
 WindowUpdate GlutHost::take_update(std::vector<uint32_t>& shown) {
   WindowUpdate update;

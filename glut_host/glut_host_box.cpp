@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
 #include "glut_host_x.h"
 #include "glut_window.h"
+#include "host_calls.h"
 
 namespace {
 
@@ -176,10 +176,11 @@ void open_box(const BoxRequest& box, int main_width, int main_height) {
   place.height = layout.height;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = face;
-  attributes.event_mask = ExposureMask | KeyPressMask | ButtonReleaseMask;
+  attributes.event_mask = ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask;
   box_window = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y, layout.width,
                              layout.height, 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWEventMask, &attributes);
+  note_box_x_window(box_window);
   XStoreName(display, box_window, box.title.c_str());
   XSetWMNormalHints(display, box_window, &place);
   XSetWMProtocols(display, box_window, &wm_delete_window, 1);
@@ -212,6 +213,7 @@ bool take_box_event(XEvent& event) {
           Atom(event.xclient.data.l[0]) == wm_delete_window)
         answer(shown_one_button);
       break;
+    case DestroyNotify: answer(shown_one_button); break;  // destroyed by another client: as closed
   }
   return true;
 }

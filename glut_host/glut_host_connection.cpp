@@ -5,6 +5,7 @@
 
 #include "glut_host_x.h"
 #include "glut_window.h"
+#include "process_end.h"
 
 namespace {
 
@@ -18,8 +19,10 @@ void open_own_connection(unsigned long window) {
   if (own_display == nullptr)
     end_for_failed_display("cannot open a second connection to the display, for the keys");
   main_window = window;
-  // X lets several clients take the key events of one window; FreeGLUT keeps its own.
-  XSelectInput(own_display, main_window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+  // X lets several clients take the key events of one window; FreeGLUT keeps its own. Its
+  // DestroyNotify tells of another client destroying it, which FreeGLUT does not heed.
+  XSelectInput(own_display, main_window,
+               KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
   prepare_box_window(own_display);
   XFlush(own_display);
 }
@@ -29,7 +32,9 @@ void poll_own_connection() {
   while (XPending(own_display) > 0) {
     XEvent event;
     XNextEvent(own_display, &event);
-    if (event.xany.window == main_window)
+    if (event.xany.window == main_window && event.type == DestroyNotify)
+      window_closed();
+    else if (event.xany.window == main_window)
       keys = take_key_event(event, box_window_up()) || keys;
     else
       take_box_event(event);

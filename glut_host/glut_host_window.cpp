@@ -1,20 +1,20 @@
-// The window thread: the main window, its 16 ms timer that draws the newest frame and
-// runs the window thread's own connection and the box, and the mouse and close callbacks.
+// The window thread: the main window, opened once the GL driver's threads have room, its 16 ms
+// timer that draws the newest frame and runs the window thread's own connection and the box,
+// and the mouse and close callbacks.
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
-#include "forced_end.h"
+#include "driver_threads.h"
+#include "glut_host_x.h"
 #include "glut_window.h"
 #include "host_calls.h"
-#include "memory_reserve.h"
+#include "process_end.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ void show_what_the_logic_thread_left() {
 void tick(int) {
   glutTimerFunc(frame_interval_ms, guarded<tick>, 0);
   if (main_window == 0) return;
+  poll_own_connection();
+  if (main_window == 0) return;  // another client destroyed it: nothing is drawn in it now
   // Timers belong to no window: choose the main window before drawing in it.
   glutSetWindow(main_window);
-  poll_own_connection();
   show_what_the_logic_thread_left();
   update_box_window(window_width, window_height);
 }
@@ -90,19 +91,7 @@ void mouse_button(int button, int state, int x, int y) {
   post_mouse(x, y);
 }
 
-void window_closed() {
-  main_window = 0;
-  request_stop();
-  glut_host().answer_box(0, false);  // a box left waiting could never be answered now
-  glut_host().input_arrived();
-}
-
-// The display cannot go on (the X server went away, or FreeGLUT gave up on it): the program
-// ends at once, dropping a file being written, since the logic thread may be inside one.
-[[noreturn]] void end_without_display() { end_without_waiting(exit_display_failed); }
-
-int display_connection_lost(Display*) { end_without_display(); }
-
+// FreeGLUT gave up on the display.
 void display_failed(const char* format, va_list arguments) {
   char message[512];
   std::vsnprintf(message, sizeof message, format, arguments);
@@ -115,18 +104,29 @@ void load_gl_entry_points() {
     end_for_failed_display("the display lacks OpenGL frame-buffer objects, which the program needs");
 }
 
-// As it creates the context, the GL driver starts as many of its threads as the address
-// space holds and may leave next to none: room for what follows is held back until then.
+// The GL driver's threads, which it starts as it creates the context, must find room, or it
+// crashes or waits for them forever; and it may leave next to none after it: room for what
+// follows is held back until then. Held as mappings, the room is measured against every limit
+// on the address space, without /proc.
 int create_main_window() {
-  MemoryReserve room;
-  if (!room.hold(room_after_the_context)) end_out_of_memory_before_window("no room to open the window");
+  MemoryReserve after_the_context, for_the_driver;
+  if (!after_the_context.hold(room_after_the_context) || !for_the_driver.hold(room_for_the_driver()))
+    end_out_of_memory_before_window("no room to open the window");
+  for_the_driver.give_back();
   return glutCreateWindow(glut_host().current_title().c_str());
 }
 
 }  // namespace
 
+void window_closed() {
+  main_window = 0;
+  request_stop();
+  glut_host().answer_box(0, false);  // a box left waiting could never be answered now
+  glut_host().input_arrived();
+}
+
 void open_main_window(int& argc, char** argv) {
-  XSetIOErrorHandler(display_connection_lost);
+  install_x_error_handlers();  // glutInit opens the first connection
   glutInitErrorFunc(display_failed);
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
@@ -135,6 +135,8 @@ void open_main_window(int& argc, char** argv) {
   glutInitWindowSize(window_width, window_height);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   main_window = create_main_window();
+  const Window x_window = glXGetCurrentDrawable();
+  note_main_x_window(x_window);
   load_gl_entry_points();
   glutDisplayFunc(draw_main_window);
   glutReshapeFunc(reshape);
@@ -143,25 +145,8 @@ void open_main_window(int& argc, char** argv) {
   glutMotionFunc(guarded<post_mouse>);
   glutPassiveMotionFunc(guarded<post_mouse>);
   glutCloseFunc(window_closed);
-  open_own_connection(glXGetCurrentDrawable());
+  open_own_connection(x_window);
   glutTimerFunc(frame_interval_ms, guarded<tick>, 0);
-}
-
-void end_for_failed_display(const char* message) {
-  std::fprintf(stderr, "Tarnwick: %s\n", message);
-  // Under a limit on the address space the display's driver may have met it.
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    std::fprintf(stderr, "Tarnwick: the address space is limited to %llu MB, %s\n",
-                 static_cast<unsigned long long>(limit.rlim_cur >> 20),
-                 "which may be too little for the display");
-  end_without_display();
-}
-
-void end_out_of_memory_before_window(const char* message) {
-  std::fprintf(stderr, "Tarnwick: out of memory: %s\n", message);
-  // The logic thread may run already, inside a file that never answers.
-  end_without_waiting(exit_out_of_memory);
 }
 
 void run_window_loop() {

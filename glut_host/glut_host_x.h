@@ -1,5 +1,5 @@
-// What travels on the window thread's own X connection, in Xlib's terms: the main window's
-// key events and the box window's events.
+// What travels on the window thread's X connections, in Xlib's terms: the main window's key
+// events and the box window's events on its own connection, and the errors of every connection.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,3 +13,15 @@ bool take_key_event(XEvent& event, bool box_up);
 void prepare_box_window(Display* display);
 // Acts on an event of the box window; false when the event is not the box window's.
 bool take_box_event(XEvent& event);
+
+// Sets the handlers of X errors, before the first connection is opened: Xlib's are
+// process-wide. A lost connection ends the program as a failed display. A refused request
+// that names a window of ours which no longer exists (another client destroyed it) is part
+// of that window's close: the main window's closes the program (window_closed), and the box
+// window's own destruction answers the box. Any other refused request ends the program as
+// a failed display, with the request and the error on standard error.
+void install_x_error_handlers();
+// The windows of ours that another client may destroy, as each is opened: the main window
+// and the box window.
+void note_main_x_window(Window window);
+void note_box_x_window(Window window);

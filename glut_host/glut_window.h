@@ -39,14 +39,10 @@ template <auto callback>
 constexpr auto guarded = &WindowCallback<callback>::call;
 
 void open_main_window(int& argc, char** argv);
+// The main window was closed: by a close request (FreeGLUT's close callback), or destroyed by
+// another client. The logic thread is asked to stop, as at any close.
+void window_closed();
 [[noreturn]] void run_window_loop();  // FreeGLUT's event loop
-
-// Ends the program with status 2 after the message on standard error: the display cannot be
-// opened or cannot serve the program.
-[[noreturn]] void end_for_failed_display(const char* message);
-// Ends the program with status 1 after the message on standard error: memory ran out before
-// there was a window to show the box in.
-[[noreturn]] void end_out_of_memory_before_window(const char* message);
 
 // The window thread's own X connection, beside FreeGLUT's: it reads the main window's keys
 // and shows the box window. Ends the program when it cannot be opened, as a failed display.

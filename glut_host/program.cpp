@@ -4,15 +4,14 @@
 
 #include <malloc.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <thread>
 
+#include "driver_threads.h"
 #include "glut_window.h"
 #include "host_calls.h"
-#include "memory_reserve.h"
+#include "process_end.h"
 #include "program_folder.h"
 
 namespace {
@@ -37,8 +36,7 @@ void enter_program_folder(const char* started_as) {
     fs::current_path(folder, failed);
     if (!failed) return;
   }
-  std::fprintf(stderr, "Tarnwick: cannot find the folder that holds the program\n");
-  std::_Exit(exit_no_program_folder);
+  end_without_program_folder();
 }
 
 // The threads start before the window: the display's driver starts as many threads of its
@@ -56,6 +54,7 @@ void start_threads(void (*program)()) {
 
 void run_program(int argc, char** argv, void (*program)()) {
   share_one_heap();
+  keep_driver_threads_few();
   enter_program_folder(argc > 0 ? argv[0] : nullptr);
   install_stop_signals();
   set_host(&glut_host());

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "forced_end.h"
 #include "glut_host.h"
-#include "program.h"
 #include "host_calls.h"
+#include "process_end.h"
+#include "program.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr auto grace_period = 2s;
   wait_for_stop_request();
   glut_host().stop_asked();
   std::this_thread::sleep_for(grace_period);
-  end_without_waiting(exit_stop_forced);
+  end_stuck_program();
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The one interface between the platform and the outside world: what the platform asks of a
 // host (the window, the boxes, the end of the process), called on the logic thread. What a
-// host calls in the platform, and from which thread, stands beside it in host_calls.h. The
-// FreeGLUT host serves the program, the test host the tests.
+// host calls in the platform, and from which thread, stands beside it in host_calls.h. With
+// the headers the two include, they are all a host needs of the platform. The FreeGLUT host
+// serves the program, the test host the tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-struct Image;
+#include "image.h"
 
 class Host {
  public:

@@ -3,15 +3,16 @@
 // passes on stop requests, and may end the process itself while the logic thread is stuck.
 #pragma once
 
+#include "font.h"
 #include "key_codes.h"
-
-class MemoryReserve;
+#include "memory_reserve.h"
 
 // Starting, on the host's main thread: install the host (host.h's set_host), hold the room
-// of the critical box (box_memory_reserve().hold, memory_reserve.h) while memory is there,
-// then run the tool on a thread of its own, the logic thread: run_logic never returns, and
-// exhausted memory inside it is reported in the critical box and ends with status 1.
-MemoryReserve& box_memory_reserve();
+// of the critical box (box_memory_reserve().hold) while memory is there, then run the tool on
+// a thread of its own, the logic thread: run_logic never returns, and exhausted memory inside
+// it is reported in the critical box and ends with status 1. A host may hold room of its own
+// for a moment of need with a MemoryReserve, and draw its own boxes in the console's font
+// (font_8x16).
 [[noreturn]] void run_logic(void (*program)());
 
 // The process's exit status: Host::end_program gets the first two, and a host that ends the

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstddef>
 
-#include "host_calls.h"
-
 class MemoryReserve {
  public:
   MemoryReserve() = default;
@@ -27,5 +25,6 @@ class MemoryReserve {
   std::size_t bytes_ = 0;
 };
 
-// box_memory_reserve (host_calls.h) is the room of the box that reports exhausted memory: the
-// host holds it from its start, and out_of_memory gives it back before the box is shown.
+// The room of the box that reports exhausted memory: the host holds it from its start
+// (host_calls.h), and out_of_memory gives it back before the box is shown.
+MemoryReserve& box_memory_reserve();

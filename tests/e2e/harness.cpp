@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -191,6 +192,17 @@ Screenshot read_xwd(const std::string& bytes) {
           channel(pixel, masks[0]) << 16 | channel(pixel, masks[1]) << 8 | channel(pixel, masks[2]);
     }
   return shot;
+}
+
+std::size_t thread_stack_size() {
+  pthread_attr_t defaults;
+  std::size_t stack = 0, guard = 0;
+  if (pthread_getattr_default_np(&defaults) != 0)
+    throw std::runtime_error("no default thread attributes");
+  pthread_attr_getstacksize(&defaults, &stack);
+  pthread_attr_getguardsize(&defaults, &guard);
+  pthread_attr_destroy(&defaults);
+  return stack + guard;
 }
 
 unsigned long root_window() {

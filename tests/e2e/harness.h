@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,6 +59,10 @@ std::string run_tool(const std::vector<std::string>& arguments, int* status = nu
 
 // Parses an xwd file, honouring its bits per pixel, bytes per line and byte order.
 Screenshot read_xwd(const std::string& bytes);
+
+// The stack a new thread gets by default, with its guard page, as the threads of a program
+// started from here get it: what a thread adds to a program's address space.
+std::size_t thread_stack_size();
 
 // The X screen's root window: giving it the focus takes the focus from every program window.
 unsigned long root_window();

@@ -1,8 +1,9 @@
 // A small program on the real window host for the end-to-end tests: it shows a known
 // frame and reports on standard output every key taken, every change of the held keys and
 // every mouse event; "e" raises two errors into boxes, "t" reads a typed answer, "m"
-// runs out of memory, "f" fills the address space under a limit and keeps it, and "w"
-// starts writing kept.txt and then never comes back.
+// runs out of memory, "f" fills the address space under a limit and keeps it, "w"
+// starts writing kept.txt and then never comes back, and "x" makes a request that the X
+// server refuses.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@
 #include "program.h"
 #include "step_scheduler.h"
 #include "text_file.h"
+
+// Last: Xlib's macros (None, Bool) would break the headers before it.
+#include <X11/Xlib.h>
 
 #define STEP_BASE 98000
 
@@ -85,6 +89,17 @@ void get_stuck_while_writing() {
   }
 }
 
+// On a connection of its own, as the window thread's connections are: the handler of X errors
+// is the whole process's.
+void make_a_refused_request() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  report("refused request");
+  XFreePixmap(display, DefaultRootWindow(display));  // a window, not a pixmap
+  XSync(display, False);
+  report("not refused");
+}
+
 void read_typed_answer() {
   std::string answer;
   input_from_keyboard(answer);
@@ -106,6 +121,7 @@ void take_key() {
   if (key == "m") STEP(exhaust_memory());
   if (key == "f") STEP(fill_memory());
   if (key == "w") STEP(get_stuck_while_writing());
+  if (key == "x") STEP(make_a_refused_request());
 }
 
 void report_held_keys() {

@@ -1,5 +1,6 @@
 // The real window with the probe program: title and size, the frame read back exactly,
-// the key table, held keys, mouse events, the error box, the pause and every way to stop.
+// the key table, held keys, mouse events, the error box (also destroyed from outside), a
+// request the X server refuses, the pause and every way to stop.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -219,6 +220,28 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   run.xdotool("key n");
   ends_with_status_0_and_writes_nothing();
   EXPECT_EQ(count_of("continued"), 1);
+}
+
+// Destroyed by another client, the box is answered as when it is closed: No, which ends.
+TEST_F(Probe, AnErrorBoxDestroyedByAnotherClientIsAnsweredNo) {
+  run.xdotool("key e");
+  const unsigned long box = run.find_window("Unhandled Error #53");
+  ASSERT_NE(box, 0u);
+  run.xdotool("windowclose " + std::to_string(box));
+  ends_with_status_0_and_writes_nothing();
+  EXPECT_FALSE(run.wrote_line("continued"));
+}
+
+// Any refused request but one on a window of ours that is gone ends as a failed display.
+TEST_F(Probe, ARefusedRequestEndsWithStatus2AndNamesTheRequestAndTheError) {
+  run.xdotool("key x");
+  EXPECT_EQ(run.wait_for_exit(), 2);
+  EXPECT_EQ(
+      run.error_output(),
+      "Tarnwick: the display refused a request of the program: BadPixmap (invalid Pixmap parameter), "
+      "in request X_FreePixmap (54.0)\n");
+  EXPECT_TRUE(run.wrote_line("refused request"));
+  EXPECT_FALSE(run.wrote_line("not refused"));
 }
 
 TEST_F(Probe, ExhaustedMemoryShowsTheCriticalBoxAndEndsWithStatus1) {
