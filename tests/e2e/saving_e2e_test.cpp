@@ -56,8 +56,9 @@ std::map<std::string, std::string> cave_files(bool with_offsets = true) {
   return files;
 }
 
-// A bundle of 40 x 40 cells written as a save writes it, with its offset file of every offset
-// 0: the offset file takes about 125 KB.
+// A bundle of 40 x 40 cells written as a save writes it, with an offset file of about 125 KB
+// whose offsets differ from the 0 that a save writes after start-up (which reads no offset
+// file): a save that wrote over any of its bytes shows in it.
 std::map<std::string, std::string> large_bundle() {
   std::string row = "t";
   for (int x = 2; x <= 40; ++x) row += ",t";
@@ -65,7 +66,8 @@ std::map<std::string, std::string> large_bundle() {
   std::string offsets;
   for (int y = 1; y <= 40; ++y) {
     bundle += row + "\r\n";
-    for (int x = 1; x <= 40; ++x) offsets += " 0, 0,tilefromtexture t { file \"/tiles/t.png\" xoffset 0 yoffset  0 }\r\n";
+    for (int x = 1; x <= 40; ++x)
+      offsets += " 3,-2,tilefromtexture t { file \"/tiles/t.png\" xoffset-3 yoffset  2 }\r\n";
   }
   return {{"large.zelk", bundle}, {"large.ofst", offsets}, {"t.png", e2e::png(4, 4, 0xFF0000u)},
           {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
@@ -226,11 +228,12 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   ASSERT_NO_FATAL_FAILURE(answer_box(75));
   EXPECT_TRUE(e2e::wait_until([&] { return tiles_names().size() == 3; })) << "a temporary file stays";
   EXPECT_EQ(tiles_names(), (std::vector<std::string>{"large.ofst", "large.zelk", "t.png"}));
-  EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
-  EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
+  EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst")) << "large.ofst changed";
+  EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk")) << "large.zelk changed";
   if (GetParam().second_name) {
     EXPECT_EQ(inode_of(second_names.at("large.ofst")), inode_of(tiles("large.ofst")));
-    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"));
+    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"))
+        << "the second name of large.ofst changed";
   }
   close_and_expect_end();
 }
