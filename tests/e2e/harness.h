@@ -131,6 +131,10 @@ class ProgramRun {
   int wait_for_exit(int timeout_ms = patience_ms);
   // False once the program has ended (its status is then kept for wait_for_exit).
   bool running();
+  // True once the program has begun to end: its main thread is gone, though a thread held in a
+  // write that the disk does not answer may keep its process a while longer. A time bound on
+  // the program's end counts to this, not to the system's clearing up after it.
+  bool ending() const;
   // The program's process, while it runs.
   pid_t pid() const { return pid_; }
 

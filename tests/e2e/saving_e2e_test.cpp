@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, SizeLimitedSave, ::testing::ValuesIn(save_ways),
 
 // The logic thread, held in the write of the bundle, cannot honour a stop: the program is
 // ended without it once the grace period has passed, whatever the disk does, and the bundle
-// keeps its old text.
+// keeps its old text. The end must begin no sooner than the grace period after the stop could
+// first have reached the program, and within a few seconds of its sending; the system's
+// clearing up after it, which waits for the held write to give up, is not the program's.
 TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
   struct Case {
     const char* name;
@@ -259,27 +261,30 @@ TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
     ASSERT_NO_FATAL_FAILURE(start(cave_files()));
     const e2e::HeldDisk disk(tiles_folder());
     ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
-    const auto asked = std::chrono::steady_clock::now();
+    const auto asking = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(c.stop());
-    EXPECT_EQ(run->wait_for_exit(10000), 3);
-    const auto took = std::chrono::steady_clock::now() - asked;
-    EXPECT_GE(took, std::chrono::milliseconds(1500));
-    EXPECT_LT(took, std::chrono::seconds(6));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_GE(ended - asking, std::chrono::milliseconds(1500));
+    EXPECT_LT(ended - asked, std::chrono::seconds(6));
+    EXPECT_EQ(run->wait_for_exit(), 3);
     EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
   }
 }
 
 // The X server going away ends the program at once with status 2, though the disk holds the
-// write the logic thread is in.
+// write the logic thread is in: the end begins within a few seconds of the server's end.
 TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
   e2e::SecondXServer display;
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
   const e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
-  const auto lost = std::chrono::steady_clock::now();
   display.end_now();
-  EXPECT_EQ(run->wait_for_exit(10000), 2);
+  const auto lost = std::chrono::steady_clock::now();
+  ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
   EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(4));
+  EXPECT_EQ(run->wait_for_exit(), 2);
   EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
 }
 
