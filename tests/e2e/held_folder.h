@@ -25,8 +25,8 @@ class HeldFolder {
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
 
-  // False when the system gave no such watch (it needs the superuser and a file system that
-  // allows checks before content is touched).
+  // False when the system gave no such watch: it needs the superuser, Linux 6.14 or later and
+  // a file system that allows checks before content is touched.
   bool watching() const { return watch_ >= 0; }
   // From now on every write into the folder waits.
   void hold_writes() { holding_ = true; }
