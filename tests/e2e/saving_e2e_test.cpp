@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -241,37 +242,42 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Ways, SizeLimitedSave, ::testing::ValuesIn(save_ways),
                          [](const auto& info) { return info.param.name; });
 
+// The stops a user can send: each sends its request when this returns.
+struct StopWay {
+  std::string name;
+  std::function<void(ProgramRun& run, unsigned long window)> stop;
+  friend void PrintTo(const StopWay& w, std::ostream* out) { *out << w.name; }
+};
+const std::vector<StopWay> stop_ways = {
+    {"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
+    {"ClosingTheWindow", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
+    {"AltF4", [](ProgramRun& run, unsigned long) { run.xdotool("key alt+F4"); }},
+};
+
+class EveryStop : public SavingE2E, public ::testing::WithParamInterface<StopWay> {};
+
 // The logic thread, held in the write of the bundle, cannot honour a stop: the program is
 // ended without it once the grace period has passed, whatever the disk does, and the bundle
 // keeps its old text. The end must begin no sooner than the grace period after the stop could
 // first have reached the program, and within a few seconds of its sending; the system's
 // clearing up after it, which waits for the held write to give up, is not the program's.
-TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
-  struct Case {
-    const char* name;
-    std::function<void()> stop;
-  };
-  const std::vector<Case> cases = {
-      {"SIGTERM", [this] { ASSERT_EQ(kill(run->pid(), SIGTERM), 0); }},
-      {"closing the window", [this] { run->close_window(window); }},
-      {"Alt+F4", [this] { run->xdotool("key alt+F4"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-    const e2e::HeldDisk disk(tiles_folder());
-    ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
-    const auto asking = std::chrono::steady_clock::now();
-    ASSERT_NO_FATAL_FAILURE(c.stop());
-    const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
-    const auto ended = std::chrono::steady_clock::now();
-    EXPECT_GE(ended - asking, std::chrono::milliseconds(1500));
-    EXPECT_LT(ended - asked, std::chrono::seconds(6));
-    EXPECT_EQ(run->wait_for_exit(), 3);
-    EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
-  }
+TEST_P(EveryStop, EndsTheProgramWhileTheDiskHoldsTheSave) {
+  ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+  const e2e::HeldDisk disk(tiles_folder());
+  ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+  const auto asking = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(GetParam().stop(*run, window));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_GE(ended - asking, std::chrono::milliseconds(1500));
+  EXPECT_LT(ended - asked, std::chrono::seconds(6));
+  EXPECT_EQ(run->wait_for_exit(), 3);
+  EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryStop, ::testing::ValuesIn(stop_ways),
+                         [](const auto& info) { return info.param.name; });
 
 // The X server going away ends the program at once with status 2, though the disk holds the
 // write the logic thread is in: the end begins within a few seconds of the server's end.
