@@ -24,8 +24,9 @@ struct Screenshot {
 };
 
 // How long a wait lasts by default before it counts as failed: generous, since waits end as
-// soon as their condition holds, and sanitizer builds on a loaded machine start slowly.
-constexpr int patience_ms = 30000;
+// soon as their condition holds, and a sanitizer build beside twice as many busy processes as
+// cores took up to 18 s for one wait (a window to show, a screen to change).
+constexpr int patience_ms = 60000;
 
 // Polls the condition every 10 ms until it holds (true) or the time is up (false).
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = patience_ms);
