@@ -65,6 +65,10 @@ bool HeldFolder::wait_for_held_write(int timeout_ms) const {
 
 void HeldFolder::answer_checks() {
   std::vector<int> held;  // the files of the checks kept waiting
+  const auto let_go = [&] {
+    for (const int file : held) allow(watch_, file);
+    held.clear();
+  };
   while (!ending_) {
     pollfd ready{watch_, POLLIN, 0};
     if (poll(&ready, 1, 10) > 0) {
@@ -81,11 +85,9 @@ void HeldFolder::answer_checks() {
         }
       }
     }
-    if (!holding_ || ending_) {
-      for (const int file : held) allow(watch_, file);
-      held.clear();
-    }
+    if (!holding_) let_go();
   }
+  let_go();
 }
 
 }  // namespace e2e
