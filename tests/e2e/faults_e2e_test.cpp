@@ -1,8 +1,8 @@
 // The tool meeting faults from outside: the window closed at the prompt and in the save and
-// load dialogues, a stop signal and a kill in the middle of a large save, a disk that fills
-// up during a save, answered or met by a stop signal while its report waits, and memory that
-// runs out: at start-up, while a large bundle is opened, while a file is read. The old files
-// stay whole and no temporary file is left behind or listed.
+// load dialogues, a stop signal and a kill in the middle of a large save held at a write, a
+// disk that fills up during a save, answered or met by a stop signal while its report waits,
+// and memory that runs out: at start-up, while a large bundle is opened, while a file is read.
+// The old files stay whole and no temporary file is left behind or listed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -19,6 +19,7 @@
 #include "editor_checks.h"
 #include "folder_entries.h"
 #include "harness.h"
+#include "held_folder.h"
 #include "refused_calls.h"
 #include "process_status.h"
 #include "save_cases.h"
@@ -166,9 +167,11 @@ const std::vector<LargeSaveWay> large_save_ways = {
     {"InPlace", save_ways[1], replacement_kinds[0]},
 };
 
-// F2 on a bundle of 1000 x 1000 cells, whose save runs long enough to be met while a file is
-// being written: a replacement, or, for files with a second name, the file itself, whose lines
-// wait in memory until its close.
+// F2 on a bundle of 200 x 200 cells, whose files are larger than one write piece, on a folder
+// that holds the save's first write: the save is met part-way whatever the machine's speed, in
+// a replacement of the bundle part of which is written, or, for files with a second name, at
+// the close of the bundle itself, whose lines waited in memory and are about to be written
+// over the old text.
 class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSaveWay> {
  protected:
   // The program refused unnamed files before it starts, for a named replacement.
@@ -179,19 +182,25 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
     }, ""};
   }
   void start_save() {
-    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 1000, 1000), start_up()));
+    ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 200, 200), start_up()));
     if (GetParam().way.second_name) {
       ASSERT_NO_FATAL_FAILURE(give_second_names());
     }
     ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
+    for (const std::string name : {"big.zelk", "big.ofst"})
+      old_inodes[name] = inode_of(run->folder() + "/tiles/" + name);
+    folder = std::make_unique<e2e::HeldFolder>(run->folder() + "/tiles");
+    ASSERT_TRUE(folder->watching()) << "no watch that holds the writes into the tiles folder";
+    folder->hold_writes();
     run->xdotool("key F2");
     ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
     program = run->pid();
     ASSERT_GT(program, 0);
     run->xdotool("key Return");
-    ASSERT_TRUE(e2e::wait_until([&] { return run->writes_in("tiles"); })) << "no save in progress";
+    ASSERT_TRUE(folder->wait_for_held_write()) << "the save was not held";
+    ASSERT_TRUE(run->writes_in("tiles")) << "no save in progress";
     if (!GetParam().kind.unnamed) {
-      ASSERT_TRUE(e2e::wait_until([&] { return !temporary_files(*run).empty(); })) << "no named temporary";
+      ASSERT_FALSE(temporary_files(*run).empty()) << "no named temporary";
     }
   }
   // Second names outside the tiles folder, where the bundle list does not show them; each
@@ -202,18 +211,27 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
       second_names[second] = files_at_start.at(name);
     }
   }
+  // The old files whole, and still the same files: the save met part-way put no replacement
+  // in their place.
   void expect_old_files() {
     expect_tiles_as_at_start();
+    for (const auto& [name, inode] : old_inodes)
+      EXPECT_EQ(inode_of(run->folder() + "/tiles/" + name), inode) << name << " was replaced";
     for (const auto& [second, contents] : second_names)
       EXPECT_TRUE(read_whole_file(second) == contents) << second << " changed";
   }
   pid_t program = -1;
+  std::unique_ptr<e2e::HeldFolder> folder;
+  std::map<std::string, ino_t> old_inodes;
   std::map<std::string, std::string> second_names;
 };
 
+// The signal goes to the thread held in the write, which takes it as soon as the write returns,
+// before the save can go on: the stop is met part-way for sure.
 TEST_P(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
   ASSERT_NO_FATAL_FAILURE(start_save());
-  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_EQ(tgkill(program, folder->held_thread(), SIGTERM), 0);
+  folder->let_writes_go();
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
   expect_old_files();
@@ -226,6 +244,7 @@ TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile
   ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGKILL), 0);
   EXPECT_EQ(run->wait_for_exit(), -1);  // ended by the signal
+  folder.reset();
   auto left = tiles_folder(*run);
   for (const std::string& name : temporary_files(*run)) {
     files_at_start[name] = left[name];
@@ -235,7 +254,7 @@ TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile
 
   // The same tiles folder again, with a temporary as a killed save leaves one: the list holds
   // the bundle alone, the prompt right below it, and the next save removes the temporary.
-  left[std::string(temporary_prefix) + "Killed"] = "TILEDATA_START\r\n0,0,0,0,1000,1000\r\nt,t";
+  left[std::string(temporary_prefix) + "Killed"] = "TILEDATA_START\r\n0,0,0,0,200,200\r\nt,t";
   left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
   ASSERT_NO_FATAL_FAILURE(start(left, start_up()));
   ASSERT_NO_FATAL_FAILURE(open_bundle("big"));

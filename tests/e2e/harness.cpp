@@ -376,6 +376,16 @@ bool ProgramRun::running() {
   return false;
 }
 
+// The main thread's state follows the program's name in parentheses, which may hold blanks.
+bool ProgramRun::ending() const {
+  if (pid_ <= 0) return true;
+  const std::string stat = read_whole_file("/proc/" + std::to_string(pid_) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  const char state = stat[name_end + 2];
+  return state == 'Z' || state == 'X';
+}
+
 int ProgramRun::wait_for_exit(int timeout_ms) {
   if (!wait_until([&] { return !running(); }, timeout_ms)) return -1;
   return status_;

@@ -25,8 +25,9 @@ struct Screenshot {
 };
 
 // How long a wait lasts by default before it counts as failed: generous, since waits end as
-// soon as their condition holds, and sanitizer builds on a loaded machine start slowly.
-constexpr int patience_ms = 30000;
+// soon as their condition holds, and a sanitizer build beside twice as many busy processes as
+// cores took up to 18 s for one wait (a window to show, a screen to change).
+constexpr int patience_ms = 60000;
 
 // Polls the condition every 10 ms until it holds (true) or the time is up (false).
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = patience_ms);
@@ -136,6 +137,10 @@ class ProgramRun {
   int wait_for_exit(int timeout_ms = patience_ms);
   // False once the program has ended (its status is then kept for wait_for_exit).
   bool running();
+  // True once the program has begun to end: its main thread is gone, though a thread held in a
+  // write that the disk does not answer may keep its process a while longer. A time bound on
+  // the program's end counts to this, not to the system's clearing up after it.
+  bool ending() const;
   // The program's process, while it runs.
   pid_t pid() const { return pid_; }
 

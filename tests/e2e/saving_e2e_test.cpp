@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ std::map<std::string, std::string> cave_files(bool with_offsets = true) {
   return files;
 }
 
-// A bundle of 40 x 40 cells written as a save writes it, with its offset file of every offset
-// 0: the offset file takes about 125 KB.
+// A bundle of 40 x 40 cells written as a save writes it, with an offset file of about 125 KB
+// whose offsets differ from the 0 that a save writes after start-up (which reads no offset
+// file): a save that wrote over any of its bytes shows in it.
 std::map<std::string, std::string> large_bundle() {
   std::string row = "t";
   for (int x = 2; x <= 40; ++x) row += ",t";
@@ -65,7 +67,8 @@ std::map<std::string, std::string> large_bundle() {
   std::string offsets;
   for (int y = 1; y <= 40; ++y) {
     bundle += row + "\r\n";
-    for (int x = 1; x <= 40; ++x) offsets += " 0, 0,tilefromtexture t { file \"/tiles/t.png\" xoffset 0 yoffset  0 }\r\n";
+    for (int x = 1; x <= 40; ++x)
+      offsets += " 3,-2,tilefromtexture t { file \"/tiles/t.png\" xoffset-3 yoffset  2 }\r\n";
   }
   return {{"large.zelk", bundle}, {"large.ofst", offsets}, {"t.png", e2e::png(4, 4, 0xFF0000u)},
           {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
@@ -226,11 +229,12 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
   ASSERT_NO_FATAL_FAILURE(answer_box(75));
   EXPECT_TRUE(e2e::wait_until([&] { return tiles_names().size() == 3; })) << "a temporary file stays";
   EXPECT_EQ(tiles_names(), (std::vector<std::string>{"large.ofst", "large.zelk", "t.png"}));
-  EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst"));
-  EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk"));
+  EXPECT_TRUE(read_whole_file(tiles("large.ofst")) == files.at("large.ofst")) << "large.ofst changed";
+  EXPECT_TRUE(read_whole_file(tiles("large.zelk")) == files.at("large.zelk")) << "large.zelk changed";
   if (GetParam().second_name) {
     EXPECT_EQ(inode_of(second_names.at("large.ofst")), inode_of(tiles("large.ofst")));
-    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"));
+    EXPECT_TRUE(read_whole_file(second_names.at("large.ofst")) == files.at("large.ofst"))
+        << "the second name of large.ofst changed";
   }
   close_and_expect_end();
 }
@@ -238,45 +242,55 @@ TEST_P(SizeLimitedSave, FailsAsOnAFullDiskAndTheProgramGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Ways, SizeLimitedSave, ::testing::ValuesIn(save_ways),
                          [](const auto& info) { return info.param.name; });
 
+// The stops a user can send: each sends its request when this returns.
+struct StopWay {
+  std::string name;
+  std::function<void(ProgramRun& run, unsigned long window)> stop;
+  friend void PrintTo(const StopWay& w, std::ostream* out) { *out << w.name; }
+};
+const std::vector<StopWay> stop_ways = {
+    {"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
+    {"ClosingTheWindow", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
+    {"AltF4", [](ProgramRun& run, unsigned long) { run.xdotool("key alt+F4"); }},
+};
+
+class EveryStop : public SavingE2E, public ::testing::WithParamInterface<StopWay> {};
+
 // The logic thread, held in the write of the bundle, cannot honour a stop: the program is
 // ended without it once the grace period has passed, whatever the disk does, and the bundle
-// keeps its old text.
-TEST_F(SavingE2E, EveryStopEndsTheProgramWhileTheDiskHoldsTheSave) {
-  struct Case {
-    const char* name;
-    std::function<void()> stop;
-  };
-  const std::vector<Case> cases = {
-      {"SIGTERM", [this] { ASSERT_EQ(kill(run->pid(), SIGTERM), 0); }},
-      {"closing the window", [this] { run->close_window(window); }},
-      {"Alt+F4", [this] { run->xdotool("key alt+F4"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-    const e2e::HeldDisk disk(tiles_folder());
-    ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
-    const auto asked = std::chrono::steady_clock::now();
-    ASSERT_NO_FATAL_FAILURE(c.stop());
-    EXPECT_EQ(run->wait_for_exit(10000), 3);
-    const auto took = std::chrono::steady_clock::now() - asked;
-    EXPECT_GE(took, std::chrono::milliseconds(1500));
-    EXPECT_LT(took, std::chrono::seconds(6));
-    EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
-  }
+// keeps its old text. The end must begin no sooner than the grace period after the stop could
+// first have reached the program, and within a few seconds of its sending; the system's
+// clearing up after it, which waits for the held write to give up, is not the program's.
+TEST_P(EveryStop, EndsTheProgramWhileTheDiskHoldsTheSave) {
+  ASSERT_NO_FATAL_FAILURE(start(cave_files()));
+  const e2e::HeldDisk disk(tiles_folder());
+  ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
+  const auto asking = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(GetParam().stop(*run, window));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_GE(ended - asking, std::chrono::milliseconds(1500));
+  EXPECT_LT(ended - asked, std::chrono::seconds(6));
+  EXPECT_EQ(run->wait_for_exit(), 3);
+  EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
 }
 
+INSTANTIATE_TEST_SUITE_P(Ways, EveryStop, ::testing::ValuesIn(stop_ways),
+                         [](const auto& info) { return info.param.name; });
+
 // The X server going away ends the program at once with status 2, though the disk holds the
-// write the logic thread is in.
+// write the logic thread is in: the end begins within a few seconds of the server's end.
 TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
   e2e::SecondXServer display;
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
   const e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
-  const auto lost = std::chrono::steady_clock::now();
   display.end_now();
-  EXPECT_EQ(run->wait_for_exit(10000), 2);
+  const auto lost = std::chrono::steady_clock::now();
+  ASSERT_TRUE(e2e::wait_until([&] { return run->ending(); })) << "the program did not end";
   EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(4));
+  EXPECT_EQ(run->wait_for_exit(), 2);
   EXPECT_EQ(read_whole_file(disk.files() + "/cave.zelk"), cave_bundle);
 }
 
