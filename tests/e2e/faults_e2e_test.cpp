@@ -5,7 +5,6 @@
 // The old files stay whole and no temporary file is left behind or listed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -318,16 +317,6 @@ TEST_F(FullDisk, AStopSignalWhileTheReportWaitsEndsAndDropsTheFile) {
   expect_tiles_as_at_start();
 }
 
-// The stack a new thread gets, as the program's threads will.
-rlim_t thread_stack_size() {
-  pthread_attr_t attributes;
-  std::size_t size = 0;
-  pthread_attr_init(&attributes);
-  pthread_attr_getstacksize(&attributes, &size);
-  pthread_attr_destroy(&attributes);
-  return size;
-}
-
 constexpr rlim_t mb = rlim_t(1) << 20;
 
 // A real limit on the program's address space, from its start or set while it runs. Memory
@@ -388,8 +377,8 @@ TEST_F(ExhaustedMemory, AtStartUpBelowTheDisplaysNeedAndRightAboveANormalRun) {
   const rlim_t threads = status_value(run->pid(), "Threads");
   run->close_window(window);
   ASSERT_EQ(run->wait_for_exit(), 0);
-  ASSERT_GT(peak, threads * thread_stack_size());
-  const rlim_t without_threads = peak - threads * thread_stack_size();
+  ASSERT_GT(peak, threads * rlim_t(e2e::thread_stack_size()));
+  const rlim_t without_threads = peak - threads * rlim_t(e2e::thread_stack_size());
 
   for (const rlim_t limit :
        {without_threads / 10, without_threads / 4, without_threads / 2, without_threads * 3 / 4}) {
