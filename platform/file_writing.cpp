@@ -153,15 +153,7 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
     write_in_place(existing, *status, target, file);
     return true;
   }
-  if (existing < 0) {
-    file = FileWrite{.fd = fd,
-                     .target = target,
-                     .way = WriteWay::replacement,
-                     .temporary = name,
-                     .mode = new_file_bits(folder)};
-    return true;
-  }
-  if (!take_over(existing, *status, fd)) {
+  if (existing >= 0 && !take_over(existing, *status, fd)) {
     remove_temporary(fd, name);
     write_in_place(existing, *status, target, file);
     return true;
@@ -170,9 +162,11 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
                    .target = target,
                    .way = WriteWay::replacement,
                    .temporary = name,
-                   .mode = status->st_mode & permission_bits,
-                   .capabilities = capabilities_of(existing)};
-  close(existing);
+                   .mode = existing < 0 ? new_file_bits(folder) : status->st_mode & permission_bits};
+  if (existing >= 0) {
+    file.capabilities = capabilities_of(existing);
+    close(existing);
+  }
   return true;
 }
 
