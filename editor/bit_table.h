@@ -17,7 +17,8 @@ struct BitCell {
 // top to bottom, then the lower eight rows the same way.
 constexpr BitCell bit_cell(int n) {
   constexpr int half = bit_picture_values / 2;
-  return {static_cast<int16_t>((n % half) / 8 + 1), static_cast<int16_t>(n % 8 + 1 + (n >= half ? 8 : 0))};
+  return {static_cast<int16_t>((n % half) / 8 + 1),
+          static_cast<int16_t>(n % 8 + 1 + (n >= half ? 8 : 0))};
 }
 
 extern const std::array<int16_t, bit_table_size> bit_table;

@@ -59,15 +59,14 @@ void draw_frame_overlay(Editor& ed) {
   if (STEP_TEST(ed.align_mode == align_bottom))
     STEP(draw_line_box(0, baseline + 1, width, baseline,
                        rgba_color(100, 100, 255, guide_alpha_less(p, baseline_rounded))));
-  STEP(draw_line_box(0, height / 2 + 1, width, height / 2 + 2,
-                     rgba_color(255, 255, 255,
-                                guide_alpha_less(p, centre_rounded + horizontal_rounded))));
+  STEP(draw_line_box(
+      0, height / 2 + 1, width, height / 2 + 2,
+      rgba_color(255, 255, 255, guide_alpha_less(p, centre_rounded + horizontal_rounded))));
   STEP(draw_line_box(width / 2, 0, width / 2 + 1, height,
                      rgba_color(255, 255, 255, guide_alpha_less(p, centre_rounded))));
 
   draw_pixel_words(ed);
 
-  STEP(put_image(10 * p + 20, (ed.screen_height - 100) - 5 * p,
-                 1.5 * ed.corner_width + 20 * p + 20,
+  STEP(put_image(10 * p + 20, (ed.screen_height - 100) - 5 * p, 1.5 * ed.corner_width + 20 * p + 20,
                  (ed.screen_height - 70 + ed.corner_height) + 5 * p, ed.corner_image));
 }

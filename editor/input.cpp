@@ -27,8 +27,7 @@ const std::string key_f3 = extended_key(queue_f3);
 // Adds delta to an offset of the selected cell; 16-bit values wrap.
 void nudge_offset(Editor& ed, int component, int delta) {
   const int16_t value = tile_offset(ed.grid, ed.selected_x, ed.selected_y, component);
-  set_tile_offset(ed.grid, ed.selected_x, ed.selected_y, component,
-                  static_cast<int16_t>(value + delta));
+  set_tile_offset(ed.grid, ed.selected_x, ed.selected_y, component, static_cast<int16_t>(value + delta));
 }
 
 void set_offset(Editor& ed, int component, int value) {
@@ -59,39 +58,27 @@ void read_keys(Editor& ed) {
   }
   if (STEP_TEST(key_pressed == key_escape)) stop_program();
   if (STEP_TEST(key_is_down(held_left_alt) == -1)) {
-    if (STEP_TEST(key_is_down(held_left) == -1))
-      STEP(nudge_offset(ed, offset_x, -1));
-    if (STEP_TEST(key_is_down(held_up) == -1))
-      STEP(nudge_offset(ed, offset_y, -1));
-    if (STEP_TEST(key_is_down(held_right) == -1))
-      STEP(nudge_offset(ed, offset_x, +1));
-    if (STEP_TEST(key_is_down(held_down) == -1))
-      STEP(nudge_offset(ed, offset_y, +1));
+    if (STEP_TEST(key_is_down(held_left) == -1)) STEP(nudge_offset(ed, offset_x, -1));
+    if (STEP_TEST(key_is_down(held_up) == -1)) STEP(nudge_offset(ed, offset_y, -1));
+    if (STEP_TEST(key_is_down(held_right) == -1)) STEP(nudge_offset(ed, offset_x, +1));
+    if (STEP_TEST(key_is_down(held_down) == -1)) STEP(nudge_offset(ed, offset_y, +1));
   }
   if (STEP_TEST(key_pressed == key_left))
     STEP(ed.selected_x = step_back(ed.selected_x, ed.tiles_across));
-  if (STEP_TEST(key_pressed == key_up))
-    STEP(ed.selected_y = step_back(ed.selected_y, ed.tiles_down));
-  if (STEP_TEST(key_pressed == key_right))
-    STEP(ed.selected_x = step_on(ed.selected_x, ed.tiles_across));
-  if (STEP_TEST(key_pressed == key_down))
-    STEP(ed.selected_y = step_on(ed.selected_y, ed.tiles_down));
-  if (STEP_TEST(key_pressed == key_space))
-    STEP(ed.align_mode = (ed.align_mode + 1) % 3);
+  if (STEP_TEST(key_pressed == key_up)) STEP(ed.selected_y = step_back(ed.selected_y, ed.tiles_down));
+  if (STEP_TEST(key_pressed == key_right)) STEP(ed.selected_x = step_on(ed.selected_x, ed.tiles_across));
+  if (STEP_TEST(key_pressed == key_down)) STEP(ed.selected_y = step_on(ed.selected_y, ed.tiles_down));
+  if (STEP_TEST(key_pressed == key_space)) STEP(ed.align_mode = (ed.align_mode + 1) % 3);
   if (STEP_TEST(key_pressed == key_f3)) load_bundle(ed);
   if (STEP_TEST(key_pressed == key_f2)) save_bundle(ed);
-  if (STEP_TEST(key_pressed == "4"))
-    STEP(nudge_offset(ed, offset_x, -1));
-  if (STEP_TEST(key_pressed == "8"))
-    STEP(nudge_offset(ed, offset_y, -1));
+  if (STEP_TEST(key_pressed == "4")) STEP(nudge_offset(ed, offset_x, -1));
+  if (STEP_TEST(key_pressed == "8")) STEP(nudge_offset(ed, offset_y, -1));
   if (STEP_TEST(key_pressed == "5")) {
     STEP(set_offset(ed, offset_x, 0));
     STEP(set_offset(ed, offset_y, 0));
   }
-  if (STEP_TEST(key_pressed == "6"))
-    STEP(nudge_offset(ed, offset_x, +1));
-  if (STEP_TEST(key_pressed == "2"))
-    STEP(nudge_offset(ed, offset_y, +1));
+  if (STEP_TEST(key_pressed == "6")) STEP(nudge_offset(ed, offset_x, +1));
+  if (STEP_TEST(key_pressed == "2")) STEP(nudge_offset(ed, offset_y, +1));
   load_selected_tile(ed);
 }
 
@@ -111,6 +98,5 @@ void read_mouse(Editor& ed) {
     STEP(set_offset(ed, offset_x, ed.drag_start_x + ed.pointer_x));
     STEP(set_offset(ed, offset_y, ed.drag_start_y + ed.pointer_y));
   }
-  if (STEP_TEST(ed.left_button == 0))
-    STEP(ed.dragging = 0);
+  if (STEP_TEST(ed.left_button == 0)) STEP(ed.dragging = 0);
 }

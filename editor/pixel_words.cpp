@@ -82,7 +82,8 @@ void animate(Editor& ed, const PixelWord& word) {
       STEP(if (picture[bit_column][bit_row] == 1) {
         const double left = width / 3 - anim_swing + size * bit_column;
         draw_line_box(static_cast<float>(left), static_cast<float>(anim_top + size * bit_row),
-                      static_cast<float>(left + size), static_cast<float>(anim_top + (size + size * bit_row)),
+                      static_cast<float>(left + size),
+                      static_cast<float>(anim_top + (size + size * bit_row)),
                       word.colour(bit_row, ed.anim_alpha));
       });
     }

@@ -77,6 +77,5 @@ void run_pass(Editor& ed) {
   read_mouse(ed);
   STEP(ed.frame_counter = static_cast<int16_t>(ed.frame_counter + 1));
   if (STEP_TEST(ed.frame_counter == reload_period)) load_selected_tile(ed);
-  if (STEP_TEST(ed.frame_counter == reload_period))
-    STEP(ed.frame_counter = 0);
+  if (STEP_TEST(ed.frame_counter == reload_period)) STEP(ed.frame_counter = 0);
 }

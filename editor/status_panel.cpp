@@ -38,7 +38,8 @@ const std::string& joined(std::initializer_list<std::string_view> parts) {
 }
 
 std::string_view align_text(int16_t mode) {
-  return mode >= 0 && mode < static_cast<int16_t>(align_texts.size()) ? align_texts[mode] : std::string_view();
+  return mode >= 0 && mode < static_cast<int16_t>(align_texts.size()) ? align_texts[mode]
+                                                                      : std::string_view();
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ void draw_status_panel(Editor& ed) {
 
   STEP(set_color(rgba_color(pulse_shade, 0, 0, 255)));
   STEP(locate_cursor(8, 14));
-  STEP(print_line(joined({double_to_text(ed.zoomed_width), "x", ltrim_string(double_to_text(ed.zoomed_height))})));
+  STEP(print_line(
+      joined({double_to_text(ed.zoomed_width), "x", ltrim_string(double_to_text(ed.zoomed_height))})));
 
   STEP(set_color(rgba_color(192, 192, pulse_shade, 255)));
   STEP(print_line(joined({"FILE: ", ed.bundle_name})));
@@ -76,6 +78,7 @@ void draw_status_panel(Editor& ed) {
   STEP(locate_cursor(1, panel_column + 4));
   STEP(print_line(joined({align_text(ed.align_mode)})));
   STEP(locate_cursor(2, panel_column));
-  STEP(set_color(rgba_color(255, 255, 255, static_cast<int>(round_half_even(64 + absolute_value(64 * ed.pulse))))));
+  STEP(set_color(
+      rgba_color(255, 255, 255, static_cast<int>(round_half_even(64 + absolute_value(64 * ed.pulse))))));
   STEP(print_line(align_hint));
 }

@@ -70,8 +70,10 @@ void list_folder(const std::string& path, NameList& folder_list, NameList& file_
       std::string name(size_t(length), ' ');
       int32_t kind = 0;
       read_entry(name, kind);
-      if (kind & kind_folder) add_name(folder_list, folder_count, name);
-      else if (kind & kind_file) add_name(file_list, file_count, name);
+      if (kind & kind_folder)
+        add_name(folder_list, folder_count, name);
+      else if (kind & kind_file)
+        add_name(file_list, file_count, name);
     }
     close_folder();
   }

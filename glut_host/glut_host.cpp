@@ -67,9 +67,7 @@ bool GlutHost::ask_yes_no(const std::string& t, const std::string& text) {
   return show_box(false, t, text);
 }
 
-void GlutHost::tell_critical(const std::string& t, const std::string& text) {
-  show_box(true, t, text);
-}
+void GlutHost::tell_critical(const std::string& t, const std::string& text) { show_box(true, t, text); }
 
 void GlutHost::ring_bell() {
   std::lock_guard guard(lock);

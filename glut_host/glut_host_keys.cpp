@@ -17,14 +17,12 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey special_keys[] = {
-    {XK_Left, Key::left},       {XK_Up, Key::up},         {XK_Right, Key::right},
-    {XK_Down, Key::down},       {XK_F1, Key::f1},         {XK_F2, Key::f2},
-    {XK_F3, Key::f3},           {XK_F4, Key::f4},         {XK_F5, Key::f5},
-    {XK_F6, Key::f6},           {XK_F7, Key::f7},         {XK_F8, Key::f8},
-    {XK_F9, Key::f9},           {XK_F10, Key::f10},       {XK_F11, Key::f11},
-    {XK_F12, Key::f12},         {XK_Home, Key::home},     {XK_End, Key::end},
-    {XK_Prior, Key::page_up},   {XK_Next, Key::page_down}, {XK_Insert, Key::insert},
-    {XK_Delete, Key::del},
+    {XK_Left, Key::left},     {XK_Up, Key::up},      {XK_Right, Key::right},   {XK_Down, Key::down},
+    {XK_F1, Key::f1},         {XK_F2, Key::f2},      {XK_F3, Key::f3},         {XK_F4, Key::f4},
+    {XK_F5, Key::f5},         {XK_F6, Key::f6},      {XK_F7, Key::f7},         {XK_F8, Key::f8},
+    {XK_F9, Key::f9},         {XK_F10, Key::f10},    {XK_F11, Key::f11},       {XK_F12, Key::f12},
+    {XK_Home, Key::home},     {XK_End, Key::end},    {XK_Prior, Key::page_up}, {XK_Next, Key::page_down},
+    {XK_Insert, Key::insert}, {XK_Delete, Key::del},
 };
 
 const SpecialKey* special_key(KeySym symbol) {
@@ -86,7 +84,8 @@ void track_held(const KeyLookup& key, bool down) {
 
 // Keys released while another window has the focus send no release here: forget them.
 void release_held_keys() {
-  for (KeySym symbol : {XK_Alt_L, XK_Left, XK_Up, XK_Right, XK_Down}) set_key_held(held_code(symbol), false);
+  for (KeySym symbol : {XK_Alt_L, XK_Left, XK_Up, XK_Right, XK_Down})
+    set_key_held(held_code(symbol), false);
 }
 
 int modifiers_of(unsigned state) {

@@ -1,7 +1,9 @@
 // The window thread: the main window, opened once the GL driver's threads have room, its 16 ms
 // timer that draws the newest frame and runs the window thread's own connection and the box,
 // and the mouse and close callbacks.
+// GLEW's header must come before every other GL header.
 #include <GL/glew.h>
+
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "program.h"
 #include "host_calls.h"
+#include "program.h"
 
 namespace {
 

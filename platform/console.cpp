@@ -116,9 +116,7 @@ void act_on(Image& screen, unsigned char code) {
       blanks_to_stop(screen, tab_width);
       break;
     case 10:
-    case 13:
-      line_end(screen);
-      break;
+    case 13: line_end(screen); break;
     case 11:  // home: the text window's top row
       row = 1;
       column = 1;
@@ -138,8 +136,7 @@ void act_on(Image& screen, unsigned char code) {
     case 31:
       if (row < window_bottom(screen)) ++row;
       break;
-    default:
-      put_character(screen, code);
+    default: put_character(screen, code);
   }
 }
 
@@ -207,7 +204,8 @@ void wrap_before_print(const std::string& text) {
   if (error_pending()) return;
   Image* screen = text_screen();
   if (screen == nullptr) return;
-  if (column != 1 && column + static_cast<long long>(text.size()) - 1 > columns_of(*screen)) line_end(*screen);
+  if (column != 1 && column + static_cast<long long>(text.size()) - 1 > columns_of(*screen))
+    line_end(*screen);
 }
 
 void print_tab_zone() {

@@ -52,12 +52,14 @@ bool auto_display_on() { return requested(request_auto_display_bit); }
 void note_screen_changed() { screen_changed = true; }
 
 void refresh_if_due() {
-  if (auto_display_on() && screen_changed && Clock::now() - last_shown >= auto_display_interval) show_screen();
+  if (auto_display_on() && screen_changed && Clock::now() - last_shown >= auto_display_interval)
+    show_screen();
 }
 
 int refresh_wait_ms() {
   if (!auto_display_on() || !screen_changed) return Host::no_time_limit;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_shown + auto_display_interval - Clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(last_shown + auto_display_interval - Clock::now());
   return int(std::max<long long>(left.count(), 0));
 }
 

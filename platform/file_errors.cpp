@@ -10,9 +10,15 @@ int open_error(int err, const std::string& path) {
   switch (err) {
     case ENOENT: return folder_is_missing(path) ? error_path_not_found : error_file_not_found;
     case ENOTDIR: return error_path_not_found;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return error_permission_denied;
-    case ENXIO: case ENODEV: return error_device_unavailable;
-    case ENOSPC: case EDQUOT: return error_path_file_access;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return error_permission_denied;
+    case ENXIO:
+    case ENODEV: return error_device_unavailable;
+    case ENOSPC:
+    case EDQUOT: return error_path_file_access;
     default: return error_file_not_found;
   }
 }

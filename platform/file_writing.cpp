@@ -285,8 +285,10 @@ void write_line(FileWrite& file, const std::string& text) {
 
 void finish_writing(FileWrite& file) {
   const bool in_place = file.way == WriteWay::in_place;
-  if (in_place) overwrite_in_place(file);
-  else flush_writes(file);
+  if (in_place)
+    overwrite_in_place(file);
+  else
+    flush_writes(file);
   give_final_bits(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
   if (!in_place && !file.failed) name_complete_file(file);
@@ -295,8 +297,10 @@ void finish_writing(FileWrite& file) {
 }
 
 void drop_writing_at_stop(FileWrite& file) {
-  if (file.way == WriteWay::in_place) close(file.fd);
-  else remove_temporary(file.fd, file.temporary);
+  if (file.way == WriteWay::in_place)
+    close(file.fd);
+  else
+    remove_temporary(file.fd, file.temporary);
 }
 
 void drop_writing_at_forced_end() {

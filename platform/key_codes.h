@@ -8,9 +8,28 @@
 // Keys as the hosts see them before translation into queue texts.
 enum class Key {
   character,  // an ordinary key; its byte is given with it
-  left, up, right, down,
-  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-  home, end, page_up, page_down, insert, del,
+  left,
+  up,
+  right,
+  down,
+  f1,
+  f2,
+  f3,
+  f4,
+  f5,
+  f6,
+  f7,
+  f8,
+  f9,
+  f10,
+  f11,
+  f12,
+  home,
+  end,
+  page_up,
+  page_down,
+  insert,
+  del,
 };
 enum Modifier : int { mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 

@@ -29,15 +29,24 @@ constexpr SpecialCodes special_codes[] = {
     {Key::up, queue_up, queue_up, 141, queue_alt_up},
     {Key::right, queue_right, queue_right, 116, queue_alt_right},
     {Key::down, queue_down, queue_down, 145, queue_alt_down},
-    {Key::f1, 59, 84, 94, 104},         {Key::f2, queue_f2, 85, 95, 105},
-    {Key::f3, queue_f3, 86, 96, 106},   {Key::f4, 62, 87, 97, 107},
-    {Key::f5, 63, 88, 98, 108},         {Key::f6, 64, 89, 99, 109},
-    {Key::f7, 65, 90, 100, 110},        {Key::f8, 66, 91, 101, 111},
-    {Key::f9, 67, 92, 102, 112},        {Key::f10, 68, 93, 103, 113},
-    {Key::f11, 133, 135, 137, 139},     {Key::f12, 134, 136, 138, 140},
-    {Key::home, 71, 71, 119, 151},      {Key::end, 79, 79, 117, 159},
-    {Key::page_up, 73, 73, 132, 153},   {Key::page_down, 81, 81, 118, 161},
-    {Key::insert, 82, 82, 146, 162},    {Key::del, 83, 83, 147, 163},
+    {Key::f1, 59, 84, 94, 104},
+    {Key::f2, queue_f2, 85, 95, 105},
+    {Key::f3, queue_f3, 86, 96, 106},
+    {Key::f4, 62, 87, 97, 107},
+    {Key::f5, 63, 88, 98, 108},
+    {Key::f6, 64, 89, 99, 109},
+    {Key::f7, 65, 90, 100, 110},
+    {Key::f8, 66, 91, 101, 111},
+    {Key::f9, 67, 92, 102, 112},
+    {Key::f10, 68, 93, 103, 113},
+    {Key::f11, 133, 135, 137, 139},
+    {Key::f12, 134, 136, 138, 140},
+    {Key::home, 71, 71, 119, 151},
+    {Key::end, 79, 79, 117, 159},
+    {Key::page_up, 73, 73, 132, 153},
+    {Key::page_down, 81, 81, 118, 161},
+    {Key::insert, 82, 82, 146, 162},
+    {Key::del, 83, 83, 147, 163},
 };
 
 // Alt with a letter gives the letter's key position on the keyboard.
@@ -81,9 +90,7 @@ std::string character_with_alt(char c) {
 
 // The digit keys the editor uses give their digit with Shift held as well; the other
 // digit keys keep their symbols, so those stay typeable in answers.
-bool keeps_digit_under_shift(char c) {
-  return c == '2' || c == '4' || c == '5' || c == '6' || c == '8';
-}
+bool keeps_digit_under_shift(char c) { return c == '2' || c == '4' || c == '5' || c == '6' || c == '8'; }
 
 void push_key(const std::string& text) {
   std::lock_guard lock(key_mutex);

@@ -37,9 +37,7 @@ void show_edit(const LineEditor::Edit& edit) {
 
 }  // namespace
 
-bool LineEditor::quote_closed() const {
-  return quoted() && typed_.find('"', 1) != std::string::npos;
-}
+bool LineEditor::quote_closed() const { return quoted() && typed_.find('"', 1) != std::string::npos; }
 
 LineEditor::Edit LineEditor::add(const std::string& text) {
   // Nothing may follow the closing quote, and the answer holds at most max_length bytes.

@@ -21,17 +21,23 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The value of c as a digit of the base, or -1 when it is none.
 int digit_value(char c, int base) {
   int value = -1;
-  if (is_digit(c)) value = c - '0';
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (is_digit(c))
+    value = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
   return value < base ? value : -1;
 }
 
 int base_of_letter(char c) {
   switch (c) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
+    case 'H':
+    case 'h': return 16;
+    case 'O':
+    case 'o': return 8;
+    case 'B':
+    case 'b': return 2;
     default: return 0;
   }
 }
@@ -43,8 +49,10 @@ long double value_in_base(const std::string& text, size_t pos, int base) {
   uint64_t value = 0;
   int significant_bits = 0;
   for (int digit; pos < text.size() && (digit = digit_value(text[pos], base)) >= 0; ++pos) {
-    if (significant_bits == 0 && digit != 0) significant_bits = std::bit_width(unsigned(digit));
-    else if (significant_bits != 0) significant_bits += bits_per_digit;
+    if (significant_bits == 0 && digit != 0)
+      significant_bits = std::bit_width(unsigned(digit));
+    else if (significant_bits != 0)
+      significant_bits += bits_per_digit;
     if (significant_bits > 64) {
       raise_error(error_overflow);
       return 0;
@@ -60,7 +68,9 @@ std::string decimal_form(const std::string& text, size_t pos) {
   std::string form;
   bool any_digit = false;
   bool point_seen = false;
-  auto skip_blanks = [&] { while (pos < text.size() && is_blank(text[pos])) ++pos; };
+  auto skip_blanks = [&] {
+    while (pos < text.size() && is_blank(text[pos])) ++pos;
+  };
   auto take_digits = [&](bool point_allowed) {
     for (skip_blanks(); pos < text.size(); ++pos, skip_blanks()) {
       const char c = text[pos];
@@ -82,7 +92,8 @@ std::string decimal_form(const std::string& text, size_t pos) {
   take_digits(true);
   if (!any_digit) return "";
   skip_blanks();
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     ++pos;
     const size_t mantissa_end = form.size();
     form += 'e';
@@ -158,7 +169,8 @@ int16_t int16_of_string(const std::string& text) {
   long long whole = 0;
   const bool plain = plain_whole_number(text, pos, whole);
   if (plain && whole >= -exact_in_single && whole <= exact_in_single) return wrap16(whole);
-  const float value = static_cast<float>(plain ? static_cast<long double>(whole) : general_value(text, pos));
+  const float value =
+      static_cast<float>(plain ? static_cast<long double>(whole) : general_value(text, pos));
   if (!(std::fabs(value) < 2147483648.0f)) return 0;
   return wrap16(round_half_even(value));
 }

@@ -41,7 +41,8 @@ struct PixelBox {
 // Cuts the inclusive, ordered rectangle to a screen of width x height; false when nothing remains.
 inline bool clip_to_screen(long long left, long long top, long long right, long long bottom, int width,
                            int height, PixelBox& box) {
-  if (right < 0 || bottom < 0 || left >= width || top >= height || left > right || top > bottom) return false;
+  if (right < 0 || bottom < 0 || left >= width || top >= height || left > right || top > bottom)
+    return false;
   box.left = static_cast<int>(left < 0 ? 0 : left);
   box.top = static_cast<int>(top < 0 ? 0 : top);
   box.right = static_cast<int>(right >= width ? width - 1 : right);

@@ -40,8 +40,8 @@ constexpr long long longest_walk = 1LL << 24;
 // to visible_high: source index k for a rectangle of the picture's own size, otherwise the
 // nearest integer of a position that starts just inside the first source pixel's left edge and
 // is advanced by one step per destination pixel until it stands just inside the last one's right.
-void build_sources(std::vector<int>& table, const Axis& axis, int size, bool one_to_one, long long visible_low,
-                   long long visible_high) {
+void build_sources(std::vector<int>& table, const Axis& axis, int size, bool one_to_one,
+                   long long visible_low, long long visible_high) {
   const long long count = visible_high - visible_low + 1;
   if (static_cast<long long>(table.size()) < count) table.resize(count);
   const long long k_a = axis.step_of(visible_low);
@@ -49,7 +49,8 @@ void build_sources(std::vector<int>& table, const Axis& axis, int size, bool one
   const long long k_first = k_a < k_b ? k_a : k_b;
   const long long k_last = k_a < k_b ? k_b : k_a;
   if (one_to_one) {
-    for (long long k = k_first; k <= k_last; ++k) table[axis.pixel(k) - visible_low] = static_cast<int>(k);
+    for (long long k = k_first; k <= k_last; ++k)
+      table[axis.pixel(k) - visible_low] = static_cast<int>(k);
     return;
   }
   const double start = -0.499999;
@@ -65,7 +66,9 @@ void build_sources(std::vector<int>& table, const Axis& axis, int size, bool one
   for (; k <= k_last; ++k, position += step) {
     if (k < k_first) continue;
     const double index = std::nearbyint(position);
-    table[axis.pixel(k) - visible_low] = index < 0 ? 0 : index > size - 1 ? size - 1 : static_cast<int>(index);
+    table[axis.pixel(k) - visible_low] = index < 0          ? 0
+                                         : index > size - 1 ? size - 1
+                                                            : static_cast<int>(index);
   }
 }
 
@@ -88,7 +91,8 @@ void put_image(double x1, double y1, double x2, double y2, int16_t handle) {
   Axis across, down;
   if (!rounded_axis(x1, x2, across) || !rounded_axis(y1, y2, down)) return;
   PixelBox box;
-  if (!clip_to_screen(across.low(), down.low(), across.high(), down.high(), screen->width, screen->height, box))
+  if (!clip_to_screen(across.low(), down.low(), across.high(), down.high(), screen->width,
+                      screen->height, box))
     return;
   note_screen_changed();
   const bool one_to_one = across.length() == picture->width && down.length() == picture->height;
@@ -96,7 +100,8 @@ void put_image(double x1, double y1, double x2, double y2, int16_t handle) {
   build_sources(row_sources, down, picture->height, one_to_one, box.top, box.bottom);
   const int* columns = column_sources.data();
   for (int y = box.top; y <= box.bottom; ++y) {
-    const uint32_t* source = picture->pixels.data() + static_cast<std::size_t>(row_sources[y - box.top]) * picture->width;
+    const uint32_t* source =
+        picture->pixels.data() + static_cast<std::size_t>(row_sources[y - box.top]) * picture->width;
     uint32_t* row = screen->pixels.data() + static_cast<std::size_t>(y) * screen->width + box.left;
     const int span = box.right - box.left + 1;
     for (int i = 0; i < span; ++i) row[i] = blend_over(row[i], source[columns[i]]);

@@ -44,7 +44,8 @@ int open_regular_file(const std::string& path, int flags, struct stat* status) {
   if (fstat(fd, &opened) != 0) return close_and_refuse(fd, errno);
   if (const int err = kind_refusal(opened.st_mode)) return close_and_refuse(fd, err);
   const int status_flags = fcntl(fd, F_GETFL);
-  if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) return close_and_refuse(fd, errno);
+  if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0)
+    return close_and_refuse(fd, errno);
   if (status != nullptr) *status = opened;
   return fd;
 }

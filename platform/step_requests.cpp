@@ -33,13 +33,11 @@ bool out_of_memory_noted() { return requested(request_memory_bit); }
 
 void wait_for_stop_request() {
   // Waits again after a signal, and after a post whose stop has since been forgotten.
-  while (sem_wait(&stop_semaphore.posted) != 0 || !stop_requested()) {
-  }
+  while (sem_wait(&stop_semaphore.posted) != 0 || !stop_requested()) {}
 }
 
 void clear_stop_requests() {
   set_request(request_stop_bit, false);
   set_request(request_memory_bit, false);
-  while (sem_trywait(&stop_semaphore.posted) == 0) {
-  }
+  while (sem_trywait(&stop_semaphore.posted) == 0) {}
 }

@@ -53,8 +53,7 @@ void out_of_memory() {
   box_memory_reserve().give_back();
   try {
     host().tell_critical("Critical Error #1", "Out of memory");
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
   host().end_program(exit_out_of_memory);
   std::abort();  // a host's end_program never returns
 }

@@ -30,9 +30,11 @@ bool end_test_step(unsigned step_number, bool value);
 // number, STEP_BASE + its line, is unique in the program and tells the file and line of the
 // step (so it moves when lines are added above the step).
 // A step is skipped while an error is pending (an operation outside any step raised it).
-#define STEP(...)                            \
-  do {                                       \
-    if (!error_pending()) { __VA_ARGS__; }   \
-    end_step(STEP_BASE + __LINE__);          \
+#define STEP(...)                   \
+  do {                              \
+    if (!error_pending()) {         \
+      __VA_ARGS__;                  \
+    }                               \
+    end_step(STEP_BASE + __LINE__); \
   } while (0)
 #define STEP_TEST(...) end_test_step(STEP_BASE + __LINE__, (__VA_ARGS__))

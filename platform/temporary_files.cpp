@@ -117,9 +117,7 @@ bool may_link_any_open_file() {
 // True when an unnamed file can be given its name at the close: through its descriptor's entry
 // in /proc (not there where the process started without /proc), or straight from the
 // descriptor.
-bool unnamed_can_be_named() {
-  return access("/proc/self/fd", X_OK) == 0 || may_link_any_open_file();
-}
+bool unnamed_can_be_named() { return access("/proc/self/fd", X_OK) == 0 || may_link_any_open_file(); }
 
 // Links the unnamed file open as fd to the name: straight from the descriptor where the
 // system lets this process, else through the descriptor's entry in /proc.

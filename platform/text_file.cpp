@@ -34,11 +34,11 @@ enum class FileState { closed, refused, reading, writing };
 struct ReadFile {
   int fd = -1;
   std::string window = std::string(read_window_size, '\0');
-  size_t pos = 0;            // the next byte in the window
-  size_t fill = 0;           // the bytes of the window that hold data
-  bool file_done = false;    // the system has given every byte of the file
-  bool cut_short = false;    // a byte 26 ended the data before the file's end
-  bool end_met = false;      // the reader has looked at the end of the data
+  size_t pos = 0;          // the next byte in the window
+  size_t fill = 0;         // the bytes of the window that hold data
+  bool file_done = false;  // the system has given every byte of the file
+  bool cut_short = false;  // a byte 26 ended the data before the file's end
+  bool end_met = false;    // the reader has looked at the end of the data
 };
 
 FileState state = FileState::closed;
@@ -86,8 +86,10 @@ bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
 // The place, in memory order, of the first byte of all ones in a word whose eight bytes are
 // each all ones or all zeros, at least one of them all ones.
 int first_marked_byte(uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(word) / 8;
-  else return std::countl_zero(word) / 8;
+  if constexpr (std::endian::native == std::endian::little)
+    return std::countr_zero(word) / 8;
+  else
+    return std::countl_zero(word) / 8;
 }
 
 // The first byte of [first, last) that ends an unquoted field, or last. The bytes are looked
@@ -203,8 +205,10 @@ bool open_for_reading(const std::string& path) {
 
 void close_current(bool keep_written) {
   if (state == FileState::writing) {
-    if (keep_written) finish_writing(writing);
-    else drop_writing_at_stop(writing);
+    if (keep_written)
+      finish_writing(writing);
+    else
+      drop_writing_at_stop(writing);
     writing = FileWrite{};
   }
   forget_reading();
@@ -215,8 +219,10 @@ void close_current(bool keep_written) {
 // was reported; no file open raises 52, and one open the other way 54.
 bool check_mode(FileState wanted) {
   if (state == wanted) return true;
-  if (state == FileState::closed) raise_error(error_bad_file_name_or_number);
-  else if (state != FileState::refused) raise_error(error_bad_file_mode);
+  if (state == FileState::closed)
+    raise_error(error_bad_file_name_or_number);
+  else if (state != FileState::refused)
+    raise_error(error_bad_file_mode);
   return false;
 }
 
@@ -236,9 +242,7 @@ void open_file(const std::string& path, FileMode mode) {
   }
 }
 
-bool file_is_open() {
-  return state == FileState::reading || state == FileState::writing;
-}
+bool file_is_open() { return state == FileState::reading || state == FileState::writing; }
 
 void close_file() {
   if (error_pending()) return;
@@ -252,8 +256,10 @@ void print_to_file(const std::string& text) {
 
 void input_string_from_file(std::string& field) {
   if (error_pending()) return;
-  if (check_mode(FileState::reading)) read_field(field);
-  else if (state == FileState::refused) field.clear();
+  if (check_mode(FileState::reading))
+    read_field(field);
+  else if (state == FileState::refused)
+    field.clear();
 }
 
 int end_of_file() {
@@ -280,6 +286,4 @@ std::string current_folder() {
   return path;
 }
 
-void close_all_files() {
-  close_current(false);
-}
+void close_all_files() { close_current(false); }

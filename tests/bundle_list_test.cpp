@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class BundleListTest : public EditorFixture {
  protected:
   // The text of length characters from (row, column), read back from the glyphs on screen.
@@ -21,7 +20,8 @@ class BundleListTest : public EditorFixture {
     std::string text;
     for (int i = 0; i < length; ++i) {
       int code = 0;
-      while (code < 256 && !cell_shows(row, column + i, static_cast<unsigned char>(code), opaque_white)) ++code;
+      while (code < 256 && !cell_shows(row, column + i, static_cast<unsigned char>(code), opaque_white))
+        ++code;
       text += code < 256 ? static_cast<char>(code) : '?';
     }
     return text;
@@ -34,7 +34,7 @@ TEST_F(BundleListTest, ListsEveryFileWhoseNameHoldsTheExtension) {
     bool listed;
   };
   const std::vector<Case> cases = {
-      {"grass.zelk", true}, {"a.zelk.bak", true}, {"x.zelkx", true},  {".zelk", true},
+      {"grass.zelk", true}, {"a.zelk.bak", true},  {"x.zelkx", true},    {".zelk", true},
       {"B.ZELK", false},    {"grass.ofst", false}, {"grass.png", false}, {"grass.zel", false},
   };
   for (const Case& c : cases) {
@@ -98,7 +98,8 @@ TEST_F(BundleListTest, ElevenNamesFillARowAndTheTwelfthStartsTheNext) {
 }
 
 TEST_F(BundleListTest, ElevenNamesFillTheRowAndTheListEndsRightBelowIt) {
-  for (int i = 1; i <= 11; ++i) write_whole_file("tiles/set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk", "");
+  for (int i = 1; i <= 11; ++i)
+    write_whole_file("tiles/set" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".zelk", "");
   list_bundle_files(ed);
   EXPECT_TRUE(row_is_blank(13, 151));
   EXPECT_EQ(cursor_row(), 14);

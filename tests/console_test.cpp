@@ -36,7 +36,8 @@ class Console : public ScreenTest {
   static void expect_filled(int row, int column, uint32_t value) {
     for (int y = (row - 1) * 16; y < row * 16; ++y)
       for (int x = (column - 1) * 8; x < column * 8; ++x)
-        ASSERT_TRUE(pixel_is(x, y, value)) << "cell " << row << "," << column << " pixel " << x << "," << y;
+        ASSERT_TRUE(pixel_is(x, y, value))
+            << "cell " << row << "," << column << " pixel " << x << "," << y;
   }
   // Prints names b01.zelk, b02.zelk, ... as the bundle list does: each with the wrap check,
   // without a line end, then the zone advance.
@@ -57,7 +58,7 @@ class Console : public ScreenTest {
 TEST(Font, HoldsTheCodePage437Glyphs) {
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(font_8x16[' '][y], 0x00) << y;
-    EXPECT_EQ(font_8x16[219][y], 0xFF) << y;             // the full block
+    EXPECT_EQ(font_8x16[219][y], 0xFF) << y;                 // the full block
     EXPECT_EQ(font_8x16[176][y], y % 2 ? 0x44 : 0x11) << y;  // the light shade
   }
   int set_in_a = 0;
@@ -140,8 +141,7 @@ TEST_F(Console, WrapBeforePrintMovesOnlyWhatWouldRunPastTheRow) {
       {150, 11, 20, 150},  // ends in column 160: fits
       {150, 12, 21, 1},    // would reach column 161
       {1, 300, 20, 1},     // already in column 1
-      {160, 1, 20, 160},
-      {160, 2, 21, 1},
+      {160, 1, 20, 160},  {160, 2, 21, 1},
   };
   for (const Case& c : cases) {
     locate_cursor(20, c.column);
@@ -162,8 +162,8 @@ TEST_F(Console, PrintZonesStartEveryFourteenColumnsUpTo141) {
     int row_after;
   };
   const std::vector<Case> cases = {
-      {1, 15, 13}, {2, 15, 13}, {14, 15, 13}, {15, 29, 13}, {28, 29, 13}, {130, 141, 13},
-      {141, 161, 13}, {149, 161, 13}, {160, 161, 13},
+      {1, 15, 13},    {2, 15, 13},    {14, 15, 13},   {15, 29, 13},   {28, 29, 13},
+      {130, 141, 13}, {141, 161, 13}, {149, 161, 13}, {160, 161, 13},
   };
   for (const Case& c : cases) {
     clear_screen();
@@ -202,9 +202,9 @@ TEST_F(Console, ElevenNamesAndTheListsLineEndLeaveNoEmptyRow) {
 
 TEST_F(Console, ANameOfFourteenOrMoreCharactersSpansZones) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"thirteen_char", 15},          // 13 characters end in column 13: the next zone is 15
-      {"fourteen_chars", 29},         // ends in column 14, cursor at 15: at least one blank
-      {"a_much_longer_name.zelk", 29}, // 23 characters
+      {"thirteen_char", 15},            // 13 characters end in column 13: the next zone is 15
+      {"fourteen_chars", 29},           // ends in column 14, cursor at 15: at least one blank
+      {"a_much_longer_name.zelk", 29},  // 23 characters
       {std::string(28, 'x'), 43},
   };
   for (const auto& c : cases) {
@@ -273,16 +273,17 @@ TEST_F(Console, ControlBytesMoveTheCursorAndPaintNoCell) {
     int row_after, column_after;
   };
   const std::vector<Case> cases = {
-      {"\n", 5, 7, 6, 1},        {"\r", 5, 7, 6, 1},      {"\r\n", 5, 7, 7, 1},   {"\x0B", 5, 7, 1, 1},
-      {"\x1C", 5, 7, 5, 8},      {"\x1D", 5, 7, 5, 6},    {"\x1E", 5, 7, 4, 7},   {"\x1F", 5, 7, 6, 7},
-      {"\x1C", 5, 160, 5, 160},  {"\x1D", 5, 1, 5, 1},    {"\x1E", 1, 7, 1, 7},   {"\x1F", 55, 7, 55, 7},
-      {"\x1E", 56, 7, 55, 7},    {"\x1F", 56, 7, 56, 7},
+      {"\n", 5, 7, 6, 1},       {"\r", 5, 7, 6, 1},     {"\r\n", 5, 7, 7, 1}, {"\x0B", 5, 7, 1, 1},
+      {"\x1C", 5, 7, 5, 8},     {"\x1D", 5, 7, 5, 6},   {"\x1E", 5, 7, 4, 7}, {"\x1F", 5, 7, 6, 7},
+      {"\x1C", 5, 160, 5, 160}, {"\x1D", 5, 1, 5, 1},   {"\x1E", 1, 7, 1, 7}, {"\x1F", 55, 7, 55, 7},
+      {"\x1E", 56, 7, 55, 7},   {"\x1F", 56, 7, 56, 7},
   };
   for (const Case& c : cases) {
     fill_screen(0xFF445566u);
     locate_cursor(c.row, c.column);
     print_string(c.text, false);
-    SCOPED_TRACE(::testing::Message() << "byte " << int(c.text[0]) << " from " << c.row << "," << c.column);
+    SCOPED_TRACE(::testing::Message()
+                 << "byte " << int(c.text[0]) << " from " << c.row << "," << c.column);
     expect_cursor(c.row_after, c.column_after);
     EXPECT_TRUE(pixel_is(0, 0, 0xFF445566u));
     for (const uint32_t p : screen_image()->pixels) ASSERT_EQ(p, 0xFF445566u);
@@ -292,7 +293,10 @@ TEST_F(Console, ControlBytesMoveTheCursorAndPaintNoCell) {
 TEST_F(Console, ByteTwelveClearsTheScreen) {
   fill_screen(0xFF445566u);
   locate_cursor(30, 30);
-  print_string("ab\x0C" "c", false);
+  print_string(
+      "ab\x0C"
+      "c",
+      false);
   expect_cell(1, 1, 'c');
   expect_cursor(1, 2);
   EXPECT_TRUE(pixel_is(30 * 8, 29 * 16, opaque_black));
@@ -302,7 +306,8 @@ TEST_F(Console, ByteNinePrintsBlanksToTheNextEighthColumn) {
   struct Case {
     int column, row_after, column_after;
   };
-  const std::vector<Case> cases = {{1, 10, 9}, {5, 10, 9}, {9, 10, 17}, {152, 10, 153}, {153, 10, 161}, {160, 10, 161}};
+  const std::vector<Case> cases = {{1, 10, 9},     {5, 10, 9},     {9, 10, 17},
+                                   {152, 10, 153}, {153, 10, 161}, {160, 10, 161}};
   for (const Case& c : cases) {
     fill_screen(0xFF445566u);
     locate_cursor(10, c.column);

@@ -73,7 +73,8 @@ class DialogueTest : public EditorFixture {
     ed.screen_height = 900;
     ed.bundle_name = "cave";
     hold_three_by_two_bundle();
-    for (int n = 0; n < 6; ++n) set_tile_offset(ed.grid, n % 3 + 1, n / 3 + 1, 1, static_cast<int16_t>(11 + n));
+    for (int n = 0; n < 6; ++n)
+      set_tile_offset(ed.grid, n % 3 + 1, n / 3 + 1, 1, static_cast<int16_t>(11 + n));
     ed.scan_field = "TILEDATA_START";
     ed.cell_name = "stairs";
     ed.selected_x = 1;
@@ -112,18 +113,12 @@ TEST_F(DialogueTest, SaveAnswers) {
     bool saved;
   };
   const std::vector<Case> cases = {
-      {"q\r", "cave", false},
-      {"\"q\"\r", "cave", false},
-      {"\r", "cave", true},
-      {"\"\r", "cave", true},
-      {"\"\"\r", "cave", true},
-      {"Q\r", "Q", true},
-      {" q\r", " q", true},
-      {"q \r", "q ", true},
-      {"\"a,b\"\r", "a,b", true},
-      {"a,b\r", "ab", true},  // an unquoted comma cannot be typed
-      {"x\x1by\r", "x\x1by", true},
-      {"cave.zelk\r", "cave.zelk", true},
+      {"q\r", "cave", false},       {"\"q\"\r", "cave", false},
+      {"\r", "cave", true},         {"\"\r", "cave", true},
+      {"\"\"\r", "cave", true},     {"Q\r", "Q", true},
+      {" q\r", " q", true},         {"q \r", "q ", true},
+      {"\"a,b\"\r", "a,b", true},   {"a,b\r", "ab", true},  // an unquoted comma cannot be typed
+      {"x\x1by\r", "x\x1by", true}, {"cave.zelk\r", "cave.zelk", true},
       {"forest\r", "forest", true},
   };
   for (const Case& c : cases) {
@@ -170,11 +165,12 @@ TEST_F(DialogueTest, KeysWaitingBehindF2AndF3AreReadAndCursorKeysDropped) {
     std::string key;
     std::string saved_file;
   };
-  const std::vector<Case> cases = {{std::string("\0<", 2), "tiles/new.zelk"}, {std::string("\0=", 2), ""}};
+  const std::vector<Case> cases = {{std::string("\0<", 2), "tiles/new.zelk"},
+                                   {std::string("\0=", 2), ""}};
   for (const Case& c : cases) {
     start_with_cave();
-    for (const std::string& key : {c.key, std::string("n"), left_key, std::string("e"), f5_key, std::string("w"),
-                                   std::string("\r")})
+    for (const std::string& key : {c.key, std::string("n"), left_key, std::string("e"), f5_key,
+                                   std::string("w"), std::string("\r")})
       inject_key(key);
     read_keys(ed);
     EXPECT_EQ(ed.bundle_name, "new");

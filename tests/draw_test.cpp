@@ -17,12 +17,13 @@ struct ColourCase {
 
 TEST(RgbaColor, ClampsEachComponent) {
   const std::vector<ColourCase> cases = {
-      {1, 2, 3, 4, 0x04010203u},       {255, 255, 255, 255, 0xFFFFFFFFu}, {-5, 300, 128, 255, 0xFF00FF80u},
-      {192, 192, 270, 255, 0xFFC0C0FFu}, {255, 255, 255, -20, 0x00FFFFFFu}, {0, 0, 0, 1000, 0xFF000000u},
+      {1, 2, 3, 4, 0x04010203u},         {255, 255, 255, 255, 0xFFFFFFFFu},
+      {-5, 300, 128, 255, 0xFF00FF80u},  {192, 192, 270, 255, 0xFFC0C0FFu},
+      {255, 255, 255, -20, 0x00FFFFFFu}, {0, 0, 0, 1000, 0xFF000000u},
   };
   for (const ColourCase& c : cases)
-    EXPECT_EQ(rgba_color(c.red, c.green, c.blue, c.alpha), c.expected) << c.red << "," << c.green << "," << c.blue
-                                                                        << "," << c.alpha;
+    EXPECT_EQ(rgba_color(c.red, c.green, c.blue, c.alpha), c.expected)
+        << c.red << "," << c.green << "," << c.blue << "," << c.alpha;
 }
 
 // The rule written out with real division: the nearest integer of the exact quotient.
@@ -36,7 +37,8 @@ uint32_t expected_blend(uint32_t d, uint32_t s) {
   for (int shift = 0; shift <= 16; shift += 8) {
     const int sc = (s >> shift) & 0xFF;
     const int dc = (d >> shift) & 0xFF;
-    const int c = (a == 127 || a == 128) ? (dc >> 1) + (sc >> 1) : nearest(double(sc) * a + double(dc) * (255 - a));
+    const int c = (a == 127 || a == 128) ? (dc >> 1) + (sc >> 1)
+                                         : nearest(double(sc) * a + double(dc) * (255 - a));
     out |= static_cast<uint32_t>(c) << shift;
   }
   return out;
@@ -94,7 +96,8 @@ TEST_F(ClearScreen, TurnsEveryPixelOpaqueBlackAndHomesTheCursor) {
 class DrawLineBox : public ScreenTest {
  protected:
   // The pixels of the inclusive box hold the colour and every other pixel is untouched.
-  void expect_box(int left, int top, int right, int bottom, uint32_t inside, uint32_t outside = opaque_black) {
+  void expect_box(int left, int top, int right, int bottom, uint32_t inside,
+                  uint32_t outside = opaque_black) {
     const Image& s = *screen_image();
     int wrong = 0;
     for (int y = 0; y < s.height; ++y)
@@ -114,10 +117,10 @@ TEST_F(DrawLineBox, RoundsHalvesToEvenOrdersTheCornersAndIncludesBoth) {
   };
   const std::vector<Case> cases = {
       {10, 20, 12, 21, 10, 20, 12, 21},
-      {12, 21, 10, 20, 10, 20, 12, 21},          // corners given high to low
-      {0.5f, 1.5f, 2.5f, 3.5f, 0, 2, 2, 4},       // halves go to the even neighbour
-      {4.4f, 5.6f, 4.6f, 5.4f, 4, 5, 5, 6},       // nearest otherwise; the corners then ordered
-      {7, 7, 7, 7, 7, 7, 7, 7},                  // one pixel
+      {12, 21, 10, 20, 10, 20, 12, 21},      // corners given high to low
+      {0.5f, 1.5f, 2.5f, 3.5f, 0, 2, 2, 4},  // halves go to the even neighbour
+      {4.4f, 5.6f, 4.6f, 5.4f, 4, 5, 5, 6},  // nearest otherwise; the corners then ordered
+      {7, 7, 7, 7, 7, 7, 7, 7},              // one pixel
   };
   for (const Case& c : cases) {
     clear_screen();
@@ -174,7 +177,7 @@ TEST_F(DrawLineBox, GreyFiftyOverBlackAndGreyNinetyWhereTwoCross) {
 TEST_F(DrawLineBox, AlphaOneHundredTwentyEightAveragesWithWhatLiesUnder) {
   draw_line_box(0, 0, 9, 9, 0xFFC86432u);
   draw_line_box(5, 5, 14, 14, 0x80204060u);
-  EXPECT_TRUE(pixel_is(5, 5, 0xFF745249u));  // (200>>1)+(32>>1), (100>>1)+(64>>1), (50>>1)+(96>>1)
+  EXPECT_TRUE(pixel_is(5, 5, 0xFF745249u));    // (200>>1)+(32>>1), (100>>1)+(64>>1), (50>>1)+(96>>1)
   EXPECT_TRUE(pixel_is(14, 14, 0xFF102030u));  // over black: half of each channel
 }
 

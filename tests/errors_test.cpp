@@ -10,19 +10,17 @@
 
 namespace {
 
-// A step's number is its file's base plus its line.
-constexpr unsigned failing_step_number = STEP_BASE + __LINE__ + 2;
-void failing_step(int first, int second) {
-  STEP(raise_error(first); raise_error(second));
-}
+// A step's number is its file's base plus its line: the step stands on the next line.
+constexpr unsigned failing_step_number = STEP_BASE + __LINE__ + 1;
+void failing_step(int first, int second) { STEP(raise_error(first); raise_error(second)); }
 
 TEST(StepModel, ReportsTheFirstErrorOfAStepAfterIt) {
   TestHost& h = install_test_host();
   failing_step(53, 62);
   ASSERT_EQ(h.boxes.size(), 1u);
   EXPECT_EQ(h.boxes[0].title, "Unhandled Error #53");
-  EXPECT_EQ(h.boxes[0].text,
-            "Line: " + std::to_string(failing_step_number) + " (in main module)\nFile not found\nContinue?");
+  EXPECT_EQ(h.boxes[0].text, "Line: " + std::to_string(failing_step_number) +
+                                 " (in main module)\nFile not found\nContinue?");
   EXPECT_FALSE(error_pending());
 }
 
@@ -56,9 +54,8 @@ TEST(OutOfMemory, UnwindsToTheCriticalBoxAndEndsWithStatus1) {
   TestHost& h = install_test_host();
   static bool step_went_on;
   step_went_on = false;
-  EXPECT_TRUE(runs_until_stop([] {
-    run_logic([] { STEP(throw std::bad_alloc(); step_went_on = true); });
-  }));
+  EXPECT_TRUE(
+      runs_until_stop([] { run_logic([] { STEP(throw std::bad_alloc(); step_went_on = true); }); }));
   EXPECT_FALSE(step_went_on);
   ASSERT_EQ(h.boxes.size(), 1u);
   EXPECT_EQ(h.boxes[0].title, "Critical Error #1");

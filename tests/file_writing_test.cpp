@@ -262,10 +262,12 @@ TEST_F(FileWritingTest, ASaveBringsTheFileAndThenItsFolderToDisk) {
   const std::vector<Way> ways = {
       {"a new file", [] {}, true},
       {"an existing file replaced", [] { write_whole_file(bundle, "old\r\n"); }, true},
-      {"a file written in place", [] {
+      {"a file written in place",
+       [] {
          write_whole_file(bundle, "old\r\n");
          fs::create_hard_link(bundle, "tiles/second");
-       }, false},
+       },
+       false},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -331,8 +333,8 @@ TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
   for (const CapabilityCase& c : cases) {
     SCOPED_TRACE(c.name);
     write_old_bundle_of_ordinary_user();
-    ASSERT_EQ(setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0),
-              0);
+    ASSERT_EQ(
+        setxattr(bundle.c_str(), "security.capability", capabilities.data(), capabilities.size(), 0), 0);
     if (c.second_name) fs::create_hard_link(bundle, "tiles/second");
     const ino_t before = inode_of(bundle);
     EXPECT_EQ(run_in_child([&] {

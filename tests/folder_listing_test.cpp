@@ -78,7 +78,8 @@ TEST_F(FolderListingTest, SortsSubFoldersFromEverythingElseByTheirStatus) {
   ASSERT_NE(fs::current_path(), fs::path(folder_));
   list(folder_);
   EXPECT_EQ(names(folders_), (std::vector<std::string>{".", "..", "grass", "grass link", "walls.zelk"}));
-  EXPECT_EQ(names(files_), (std::vector<std::string>{"Tree.PNG", "cave.zelk", "dangling", "no extension"}));
+  EXPECT_EQ(names(files_),
+            (std::vector<std::string>{"Tree.PNG", "cave.zelk", "dangling", "no extension"}));
 }
 
 TEST_F(FolderListingTest, KeepsEveryNameAcrossTheStepsOf100AndCutsToTheCount) {
@@ -132,7 +133,8 @@ TEST_F(FolderListingTest, TheFolderOperationsWalkOneFolder) {
   EXPECT_EQ(next_entry_name_length(), -1);
   close_folder();
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int32_t>>{{".", 1}, {"..", 1}, {"f.png", 2}, {"sub", 1}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int32_t>>{
+                      {".", 1}, {"..", 1}, {"f.png", 2}, {"sub", 1}}));
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ TEST_F(FrameTest, TheGuidesBreatheWithThePulse) {
     int corner_left, corner_top, corner_right, corner_bottom;
   };
   const std::vector<Case> cases = {
-      {1, grey(70), 30, 795, 100, 855},   // alpha 70; the corner picture at its largest
-      {-1, grey(30), 10, 805, 60, 845},   // alpha 30; at its smallest
+      {1, grey(70), 30, 795, 100, 855},  // alpha 70; the corner picture at its largest
+      {-1, grey(30), 10, 805, 60, 845},  // alpha 30; at its smallest
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("pulse " + std::to_string(c.pulse));

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +42,8 @@ class StandInWindow {
   void run() {
     while (!done_) {
       const WindowUpdate update = host_.take_update(shown_);
-      if (update.title_changed) last_title_number_ = std::stoi(update.title.substr(update.title.find(' ') + 1));
+      if (update.title_changed)
+        last_title_number_ = std::stoi(update.title.substr(update.title.find(' ') + 1));
       bells_ += update.bell;
       if (update.new_frame) check_frame(update);
       if (const unsigned serial = host_.waiting_box()) {
@@ -61,7 +62,8 @@ class StandInWindow {
     ++frames_seen_;
     const uint32_t value = shown_.front();
     for (const uint32_t pixel : shown_) in_order_ = in_order_ && pixel == value;
-    in_order_ = in_order_ && update.frame_width * update.frame_height == int(shown_.size()) && value > last_value_;
+    in_order_ = in_order_ && update.frame_width * update.frame_height == int(shown_.size()) &&
+                value > last_value_;
     last_value_ = value;
   }
 
@@ -123,7 +125,8 @@ TEST(HostProtocol, AStopEndsEveryWaitOfTheLogicThread) {
          EXPECT_FALSE(host.ask_yes_no("Unhandled Error #53", "nobody answers"));
          EXPECT_EQ(host.waiting_box(), 0u);
        }},
-      {"the wait for input without a time limit", [](GlutHost& host) { host.wait_for_input(Host::no_time_limit); }},
+      {"the wait for input without a time limit",
+       [](GlutHost& host) { host.wait_for_input(Host::no_time_limit); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

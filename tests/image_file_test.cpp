@@ -22,23 +22,23 @@ class ImageFile : public ::testing::Test {
  protected:
   void SetUp() override {
     host = &install_test_host();
-    folder = fs::temp_directory_path() /
-             ("tarnwick_image_file_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder =
+        fs::temp_directory_path() / ("tarnwick_image_file_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
 
   std::string path(const std::string& name) const { return (folder / name).string(); }
   void write(const std::string& name, const std::vector<unsigned char>& bytes) const {
-    std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
 
   // A 3 x 2 PNG with a different colour and alpha in each pixel, bytes red, green, blue, alpha.
   static std::vector<unsigned char> small_png() {
     const std::vector<unsigned char> rgba = {
-        255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
-        1, 2, 3, 4,       200, 100, 50, 255, 255, 255, 255, 255,
+        255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 1, 2, 3, 4, 200, 100, 50, 255, 255, 255, 255, 255,
     };
     std::vector<unsigned char> png;
     EXPECT_EQ(lodepng::encode(png, rgba, 3, 2), 0u);
@@ -53,12 +53,12 @@ class ImageFile : public ::testing::Test {
   // A 2 x 2 BMP of 24 bits per pixel, stored bottom row first with rows padded to 4 bytes:
   // top row red, green; bottom row blue, grey 0x40.
   static std::vector<unsigned char> small_bmp() {
-    std::vector<unsigned char> bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                                      0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0, 0};
-    const std::vector<unsigned char> rows = {255, 0, 0, 0x40, 0x40, 0x40, 0, 0,   // bottom: blue, grey
-                                             0, 0, 255, 0, 255, 0, 0, 0};         // top: red, green
+    std::vector<unsigned char> bmp = {'B',  'M',  70, 0, 0, 0, 0,  0, 0, 0, 54,   0,    0, 0,
+                                      40,   0,    0,  0, 2, 0, 0,  0, 2, 0, 0,    0,    1, 0,
+                                      24,   0,    0,  0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0,
+                                      0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0,    0};
+    const std::vector<unsigned char> rows = {255, 0, 0,   0x40, 0x40, 0x40, 0, 0,   // bottom: blue, grey
+                                             0,   0, 255, 0,    255,  0,    0, 0};  // top: red, green
     bmp.insert(bmp.end(), rows.begin(), rows.end());
     return bmp;
   }
@@ -67,7 +67,8 @@ class ImageFile : public ::testing::Test {
     return pixels;
   }
 
-  static void expect_picture(int16_t handle, int width, int height, const std::vector<uint32_t>& pixels) {
+  static void expect_picture(int16_t handle, int width, int height,
+                             const std::vector<uint32_t>& pixels) {
     ASSERT_GT(handle, 0);
     EXPECT_EQ(image_width(handle), width);
     EXPECT_EQ(image_height(handle), height);
@@ -128,7 +129,8 @@ TEST_F(ImageFile, GivesMinusOneAtOnceForWhatIsNotARegularFile) {
   for (const SpecialFile& special : special_files()) {
     SCOPED_TRACE(special.name);
     ASSERT_NO_FATAL_FAILURE(special.make(file));
-    const int result = run_in_child([&] { return load_image_file(file) == -1 && !error_pending() ? 0 : 1; }, 5);
+    const int result =
+        run_in_child([&] { return load_image_file(file) == -1 && !error_pending() ? 0 : 1; }, 5);
     EXPECT_EQ(result, 0);
     fs::remove(file);
     fs::remove(folder / "device");

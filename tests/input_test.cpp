@@ -27,7 +27,9 @@ class InputTest : public EditorFixture {
     ed.selected_x = 1;
     ed.selected_y = 1;
   }
-  int16_t offset(int component) const { return tile_offset(ed.grid, ed.selected_x, ed.selected_y, component); }
+  int16_t offset(int component) const {
+    return tile_offset(ed.grid, ed.selected_x, ed.selected_y, component);
+  }
   void set_offsets(int16_t x, int16_t y) {
     set_tile_offset(ed.grid, ed.selected_x, ed.selected_y, 1, x);
     set_tile_offset(ed.grid, ed.selected_x, ed.selected_y, 2, y);
@@ -139,9 +141,8 @@ TEST_F(InputTest, SpaceCyclesTheAlignmentModes) {
 
 TEST_F(InputTest, APassWithoutAKeyDrawsTheStatusPanel) {
   const std::vector<std::function<void()>> no_key = {
-      [] {},
-      [] { post_key_press(Key::character, 27, mod_alt); },   // Alt with Esc queues nothing
-      [] { post_key_press(Key::character, ' ', mod_alt); },  // nor Alt with space
+      [] {}, [] { post_key_press(Key::character, 27, mod_alt); },  // Alt with Esc queues nothing
+      [] { post_key_press(Key::character, ' ', mod_alt); },        // nor Alt with space
   };
   for (const auto& press : no_key) {
     press();
@@ -199,10 +200,16 @@ TEST_F(MouseTest, ClicksAndDrags) {
       {"a click at the centre", {{{640, 450, down}}, {{640, 450, up}}}, 0, 0, 0},
       {"a drag from (700, 400) to (710, 405)", {{{700, 400, down}}, {{710, 405, down}}}, 130, -95, 1},
       {"then released, later moves not applied",
-       {{{700, 400, down}}, {{710, 405, down}}, {{720, 420, down}, {730, 430, up}}}, 130, -95, 0},
+       {{{700, 400, down}}, {{710, 405, down}}, {{720, 420, down}, {730, 430, up}}},
+       130,
+       -95,
+       0},
       {"press and release in one pass", {{{700, 400, down}, {700, 400, up}}}, 5, 6, 0},
       {"a press and moves in one pass start at the last move",
-       {{{700, 400, down}, {705, 402, down}, {710, 405, down}}}, 140, -90, 1},
+       {{{700, 400, down}, {705, 402, down}, {710, 405, down}}},
+       140,
+       -90,
+       1},
       {"a held button writes in passes without events", {{{700, 400, down}}, {}}, 120, -100, 1},
       {"a right button drags nothing", {{{700, 400, button_right}}}, 5, 6, 0},
       {"the extreme corners", {{{0, 0, down}}, {{1279, 899, down}}}, -1, -1, 1},

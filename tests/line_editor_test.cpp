@@ -64,7 +64,11 @@ TEST(LineEditor, StoresTheAnswerAsTyped) {
       {"nothing after the closing quote", typed("\"ab\"cd\r"), "ab"},
       {"open quote runs to the end", typed("\"ab,c\r"), "ab,c"},
       {"later quote is ordinary", typed("a\"b\r"), "a\"b"},
-      {"Esc is a character", typed("a\x1b" "b\r"), "a\x1b" "b"},
+      {"Esc is a character",
+       typed("a\x1b"
+             "b\r"),
+       "a\x1b"
+       "b"},
       {"Delete is a character", typed("a\x7f\r"), "a\x7f"},
       {"Backspace", typed("abc\b\bx\r"), "ax"},
       {"Backspace on nothing", typed("\b\ba\r"), "a"},
@@ -72,7 +76,10 @@ TEST(LineEditor, StoresTheAnswerAsTyped) {
       {"Tab pads to 8", typed("ab\t\r"), "ab      "},
       {"Tab at a multiple of 8", typed("abcdefgh\t\r"), "abcdefgh        "},
       {"Tab inside a quote", typed("\"a\t\"\r"), "a      "},
-      {"ignored control codes", typed("a\n\v\f\x1c\x1d\x1e\x1f" "b\r"), "ab"},
+      {"ignored control codes",
+       typed("a\n\v\f\x1c\x1d\x1e\x1f"
+             "b\r"),
+       "ab"},
       {"bell", typed("a\a\r"), "a"},
       {"cursor and function keys", Keys{code(75), "a", code(72), code(60), code(155)} + enter, "a"},
   };

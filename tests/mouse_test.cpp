@@ -45,7 +45,10 @@ TEST_F(MouseQueue, ClampsPositionsToTheScreen) {
     int x, y, want_x, want_y;
   };
   const Case cases[] = {
-      {-5, -1, 0, 0}, {1280, 900, 1279, 899}, {5000, 450, 1279, 450}, {1279, 899, 1279, 899},
+      {-5, -1, 0, 0},
+      {1280, 900, 1279, 899},
+      {5000, 450, 1279, 450},
+      {1279, 899, 1279, 899},
   };
   for (const Case& c : cases) {
     post_mouse_event(c.x, c.y, 0);

@@ -118,10 +118,11 @@ TEST(NumberReading, GivesTheValueAndThe16BitValueOfEveryText) {
 
 TEST(Rounding, TakesTheNearestIntegerWithHalvesToEven) {
   const std::vector<std::pair<long double, long long>> cases = {
-      {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
-      {2.4999L, 2}, {2.5000001L, 3}, {1e30L, LLONG_MAX}, {-1e30L, LLONG_MIN},
+      {0.5L, 0},   {1.5L, 2},    {2.5L, 2},       {-0.5L, 0},         {-1.5L, -2},
+      {-2.5L, -2}, {2.4999L, 2}, {2.5000001L, 3}, {1e30L, LLONG_MAX}, {-1e30L, LLONG_MIN},
   };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(round_half_even(value), expected) << double(value);
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(round_half_even(value), expected) << double(value);
 }
 
 TEST(Rounding, NarrowsToSinglePrecisionFirst) {
@@ -133,8 +134,8 @@ TEST(Rounding, NarrowsToSinglePrecisionFirst) {
 
 TEST(Wrap16, KeepsTheValueModulo65536) {
   const std::vector<std::pair<long long, int16_t>> cases = {
-      {32767, 32767}, {32768, -32768}, {65535, -1}, {65536, 0},
-      {-32769, 32767}, {-65536, 0}, {98304, -32768}, {-1, -1},
+      {32767, 32767},  {32768, -32768}, {65535, -1},     {65536, 0},
+      {-32769, 32767}, {-65536, 0},     {98304, -32768}, {-1, -1},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(wrap16(value), expected) << value;
 }

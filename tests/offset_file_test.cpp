@@ -97,7 +97,9 @@ TEST_F(OffsetFileTest, AGridWithoutCellsGivesAnEmptyFile) {
 TEST_F(OffsetFileTest, LinesMatchCellsByPositionOnly) {
   make_grid(3, 2);
   for (int y = 1; y <= 2; ++y)
-    for (int x = 1; x <= 3; ++x) set_cell(x, y, "n" + std::to_string(x), static_cast<int16_t>(10 * y + x), static_cast<int16_t>(-x));
+    for (int x = 1; x <= 3; ++x)
+      set_cell(x, y, "n" + std::to_string(x), static_cast<int16_t>(10 * y + x),
+               static_cast<int16_t>(-x));
   save_offsets(ed);
 
   make_grid(2, 2);  // two columns: cell (1, 2) takes old cell (3, 1), the last two lines stay unread
@@ -115,7 +117,8 @@ TEST_F(OffsetFileTest, LinesMatchCellsByPositionOnly) {
 }
 
 TEST_F(OffsetFileTest, AnEmptyLineShiftsTheLaterCells) {
-  write_whole_file("tiles/cave.ofst", " 1, 2,tilefromtexture a\r\n\r\n 5, 6,tilefromtexture b\r\n 7, 8,c\r\n");
+  write_whole_file("tiles/cave.ofst",
+                   " 1, 2,tilefromtexture a\r\n\r\n 5, 6,tilefromtexture b\r\n 7, 8,c\r\n");
   make_grid(3, 1);
   load_offsets(ed);
   // The empty line is cell 2's X field; its Y and definition are " 5" and " 6".

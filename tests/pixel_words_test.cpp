@@ -30,7 +30,8 @@ TEST(BitTable, HoldsEachPictureHalfByHalfColumnByColumn) {
   // the g of Config ends at column 44, row 8 (768 + 43 x 8 + 7), the L of Load at column 13,
   // row 16 (768 + 384 + 12 x 8 + 7).
   const std::vector<Case> cases = {
-      {716, 1}, {717, 1}, {718, 0}, {715, 0}, {34, 1}, {33, 0}, {1119, 1}, {1120, 0}, {1255, 1}, {1254, 1},
+      {716, 1}, {717, 1},  {718, 0},  {715, 0},  {34, 1},
+      {33, 0},  {1119, 1}, {1120, 0}, {1255, 1}, {1254, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(bit_table[c.index], c.value) << "value " << c.index;
 }
@@ -68,7 +69,8 @@ class PixelWordsTest : public ScreenTest {
   }
   static int lit_pixels() {
     const auto& pixels = screen_image()->pixels;
-    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != opaque_black; }));
+    return static_cast<int>(
+        std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != opaque_black; }));
   }
   // Whether any pixel differs from opaque black, compared a row at a time by the C library
   // with a black row that is kept between calls and takes the width of the screen at hand.
@@ -78,7 +80,8 @@ class PixelWordsTest : public ScreenTest {
     black_row.resize(std::size_t(screen.width), opaque_black);
     const std::size_t row_bytes = black_row.size() * sizeof(uint32_t);
     for (int y = 0; y < screen.height; ++y)
-      if (std::memcmp(&screen.pixels[std::size_t(y) * screen.width], black_row.data(), row_bytes) != 0) return true;
+      if (std::memcmp(&screen.pixels[std::size_t(y) * screen.width], black_row.data(), row_bytes) != 0)
+        return true;
     return false;
   }
   Editor ed;

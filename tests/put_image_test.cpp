@@ -20,9 +20,15 @@ class PutImage : public ScreenTest {
       for (int x = 0; x < width; ++x) picture.pixels[y * width + x] = numbered(x, y);
     return handle;
   }
-  static uint32_t numbered(int x, int y) { return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (y >> 8) << 4 | (x >> 8); }
-  static int source_column(int x, int y) { return (pixel(x, y) >> 16 & 0xFF) | (pixel(x, y) & 0x0F) << 8; }
-  static int source_row(int x, int y) { return (pixel(x, y) >> 8 & 0xFF) | (pixel(x, y) >> 4 & 0x0F) << 8; }
+  static uint32_t numbered(int x, int y) {
+    return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (y >> 8) << 4 | (x >> 8);
+  }
+  static int source_column(int x, int y) {
+    return (pixel(x, y) >> 16 & 0xFF) | (pixel(x, y) & 0x0F) << 8;
+  }
+  static int source_row(int x, int y) {
+    return (pixel(x, y) >> 8 & 0xFF) | (pixel(x, y) >> 4 & 0x0F) << 8;
+  }
 
   static std::vector<int> columns_taken(int left, int right, int y) {
     std::vector<int> taken;

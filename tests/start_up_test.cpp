@@ -64,7 +64,9 @@ class StartUpTest : public EditorFixture {
   bool start() {
     return runs_until_stop([this] { start_editor(ed); });
   }
-  static uint32_t at(const Image& frame, int x, int y) { return frame.pixels[std::size_t(y) * frame.width + x]; }
+  static uint32_t at(const Image& frame, int x, int y) {
+    return frame.pixels[std::size_t(y) * frame.width + x];
+  }
 
   Image start_up_screen, first_frame;
   std::deque<std::string> pending_answers;

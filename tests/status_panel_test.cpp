@@ -42,16 +42,15 @@ class StatusPanelTest : public ScreenTest {
 TEST_F(StatusPanelTest, PrintsEveryTextInItsPlaceAndPulsingColour) {
   struct Case {
     double pulse;
-    uint32_t shade;          // S
-    uint32_t heading_blue;   // S + 30, clamped
-    uint32_t hint_grey;      // white at alpha A over black
+    uint32_t shade;         // S
+    uint32_t heading_blue;  // S + 30, clamped
+    uint32_t hint_grey;     // white at alpha A over black
   };
   const std::vector<Case> cases = {
-      {0, 200, 230, 64},    // A 64: 255 x 64 / 255
-      {1, 240, 255, 127},   // A 128 takes the average of 255 and 0
-      {-1, 160, 190, 127},
-      {0.0125, 200, 230, 65},  // 200.5 goes to the even 200; A is 64.8
-      {0.3125, 212, 242, 84},  // 212.5 goes to 212; A 84
+      {0, 200, 230, 64},                               // A 64: 255 x 64 / 255
+      {1, 240, 255, 127},                              // A 128 takes the average of 255 and 0
+      {-1, 160, 190, 127},    {0.0125, 200, 230, 65},  // 200.5 goes to the even 200; A is 64.8
+      {0.3125, 212, 242, 84},                          // 212.5 goes to 212; A 84
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("pulse " + std::to_string(c.pulse));
@@ -95,7 +94,8 @@ TEST_F(StatusPanelTest, TheWidestOffsetsNeverTouch) {
 }
 
 TEST_F(StatusPanelTest, EveryAlignmentTextCoversColumns75To95) {
-  const std::vector<std::string> texts = {"ALIGN: MIDDLE        ", "ALIGN: BOTTOM        ", "ALIGN: BOTTOM RIGHT  "};
+  const std::vector<std::string> texts = {"ALIGN: MIDDLE        ", "ALIGN: BOTTOM        ",
+                                          "ALIGN: BOTTOM RIGHT  "};
   for (int16_t mode = 0; mode < 3; ++mode) {
     clear_screen();
     ed.align_mode = mode;

@@ -29,14 +29,17 @@ namespace fs = std::filesystem;
 
 // Opens the file in a child process and closes it again: 0 when it opened, -1 when the open
 // blocked, otherwise the open's error number. before runs in the child first.
-int open_in_child(const std::string& file, FileMode mode, const std::function<void()>& before = [] {}) {
-  return run_in_child([&] {
-    before();
-    open_file(file, mode);
-    const int result = file_is_open() ? 0 : pending_error();
-    close_file();
-    return result;
-  }, 5);
+int open_in_child(
+    const std::string& file, FileMode mode, const std::function<void()>& before = [] {}) {
+  return run_in_child(
+      [&] {
+        before();
+        open_file(file, mode);
+        const int result = file_is_open() ? 0 : pending_error();
+        close_file();
+        return result;
+      },
+      5);
 }
 
 // Leaves the child process no descriptor to open.
@@ -98,31 +101,57 @@ const std::vector<FieldCase> field_cases = {
     {"fields by comma and line end", "a,b\r\nc", {{0, "a", 0}, {0, "b", 0}, {0, "c", 0}}, -1},
     {"an empty file", "", {{-1, "", 62}}, -1},
     {"blanks and tabs around fields", "  a  ,\tb\t\r\n", {{0, "a", 0}, {0, "b", 0}}, -1},
-    {"CR, LF, CR LF and LF CR are one line end each", "a\rb\nc\r\nd\n\re",
-     {{0, "a", 0}, {0, "b", 0}, {0, "c", 0}, {0, "d", 0}, {0, "e", 0}}, -1},
+    {"CR, LF, CR LF and LF CR are one line end each",
+     "a\rb\nc\r\nd\n\re",
+     {{0, "a", 0}, {0, "b", 0}, {0, "c", 0}, {0, "d", 0}, {0, "e", 0}},
+     -1},
     {"CR CR is two line ends", "a\r\rb", {{0, "a", 0}, {0, "", 0}, {0, "b", 0}}, -1},
     {"LF LF is two line ends", "a\n\nb", {{0, "a", 0}, {0, "", 0}, {0, "b", 0}}, -1},
     {"empty fields", ",,\r\n", {{0, "", 0}, {0, "", 0}, {0, "", 0}}, -1},
     {"a quoted field holds commas and line ends, the rest is dropped",
-     "\"x, y\r\nz\"tail,next", {{0, "x, y\r\nz", 0}, {0, "next", 0}}, -1},
+     "\"x, y\r\nz\"tail,next",
+     {{0, "x, y\r\nz", 0}, {0, "next", 0}},
+     -1},
     {"a quoted field keeps its blanks", "  \" a \" , b", {{0, " a ", 0}, {0, "b", 0}}, -1},
     {"a quote without its end runs to the end", "\"abc", {{0, "abc", 0}}, -1},
     {"a quote inside a field is a character", "a\"b,c", {{0, "a\"b", 0}, {0, "c", 0}}, -1},
     {"a quoted field before LF CR", "\"a\"\n\rb", {{0, "a", 0}, {0, "b", 0}}, -1},
-    {"byte 26 after a line end is the end at once", std::string("a\r\n\x1a" "junk"),
-     {{0, "a", 0}}, -1},
-    {"byte 26 after a comma is met by the next read", std::string("a,\x1a" "b"),
-     {{0, "a", 0}, {0, "", 62}}, -1},
-    {"byte 26 first is the end from the open", std::string("\x1a" "abc"), {{-1, "", 62}}, -1},
-    {"byte 26 inside a field ends it", std::string("ab\x1a" "cd"), {{0, "ab", 0}}, -1},
-    {"byte 26 inside a quoted field ends it", std::string("\"ab\x1a" "cd\""), {{0, "ab", 0}}, -1},
+    {"byte 26 after a line end is the end at once",
+     std::string("a\r\n\x1a"
+                 "junk"),
+     {{0, "a", 0}},
+     -1},
+    {"byte 26 after a comma is met by the next read",
+     std::string("a,\x1a"
+                 "b"),
+     {{0, "a", 0}, {0, "", 62}},
+     -1},
+    {"byte 26 first is the end from the open",
+     std::string("\x1a"
+                 "abc"),
+     {{-1, "", 62}},
+     -1},
+    {"byte 26 inside a field ends it",
+     std::string("ab\x1a"
+                 "cd"),
+     {{0, "ab", 0}},
+     -1},
+    {"byte 26 inside a quoted field ends it",
+     std::string("\"ab\x1a"
+                 "cd\""),
+     {{0, "ab", 0}},
+     -1},
     {"blanks left at the end", "a,   ", {{0, "a", 0}, {0, "", 62}}, -1},
     {"blanks after a line end", "a\r\n  ", {{0, "a", 0}, {0, "", 62}}, -1},
     {"a read past the end gives the empty text", "a", {{0, "a", 0}, {-1, "", 62}}, -1},
-    {"bytes 0 and above 127 are characters", std::string("a\0b\xff,c", 6),
-     {{0, std::string("a\0b\xff", 4), 0}, {0, "c", 0}}, -1},
-    {"the marker between quotes and blanks", " \"TILEDATA_START\" \r\n1",
-     {{0, "TILEDATA_START", 0}, {0, "1", 0}}, -1},
+    {"bytes 0 and above 127 are characters",
+     std::string("a\0b\xff,c", 6),
+     {{0, std::string("a\0b\xff", 4), 0}, {0, "c", 0}},
+     -1},
+    {"the marker between quotes and blanks",
+     " \"TILEDATA_START\" \r\n1",
+     {{0, "TILEDATA_START", 0}, {0, "1", 0}},
+     -1},
 };
 
 // Reads the case's fields from the open file, each after its end-of-file test.
@@ -251,8 +280,10 @@ TEST_F(TextFileTest, ARefusedOpenIsReportedOnceUntilTheClose) {
     int error;
   };
   const std::vector<Case> cases = {
-      {"tiles/x.zelk", FileMode::input, 76}, {"tiles/x.zelk", FileMode::output, 76},
-      {"d.zelk", FileMode::input, 70},       {"d.zelk", FileMode::output, 70},
+      {"tiles/x.zelk", FileMode::input, 76},
+      {"tiles/x.zelk", FileMode::output, 76},
+      {"d.zelk", FileMode::input, 70},
+      {"d.zelk", FileMode::output, 70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -306,8 +337,8 @@ TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
       {"a missing file", [](auto&) {}, "missing.zelk", FileMode::input, 53},
       {"a missing folder for reading", [](auto&) {}, "tiles/x.zelk", FileMode::input, 76},
       {"a missing folder for writing", [](auto&) {}, "tiles/x.zelk", FileMode::output, 76},
-      {"a file where a folder should be", [](auto& f) { write_whole_file(f + "/tiles", ""); }, "tiles/x.zelk",
-       FileMode::output, 76},
+      {"a file where a folder should be", [](auto& f) { write_whole_file(f + "/tiles", ""); },
+       "tiles/x.zelk", FileMode::output, 76},
       {"a folder to read", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
        FileMode::input, 70},
       {"a folder to write", [](auto& f) { fs::create_directory(f + "/d.zelk"); }, "d.zelk",
@@ -481,9 +512,8 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   chmod(file.c_str(), 0644);
   give_second_name(file);
   const std::vector<std::string> lines(20000, std::string(78, 'w'));
-  const int result = run_with_file_size_limit(4096, [&] {
-    return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1;
-  });
+  const int result = run_with_file_size_limit(
+      4096, [&] { return write_lines(file, lines) == std::vector<int>{75} && !file_is_open() ? 0 : 1; });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(read_whole_file(file) == "old\r\n") << fs::file_size(file) << " bytes";
   EXPECT_EQ(entries("shared"), (std::vector<std::string>{"b.zelk", "b.zelk.second"}));
@@ -525,9 +555,11 @@ TEST_F(TextFileTest, NoLineReachesAFileAfterWritingWasAbandoned) {
 }
 
 TEST_F(TextFileTest, WritesLinesWithCrLfAndBytesUnchanged) {
-  const std::vector<std::string> lines = {"TILEDATA_START", "0,1,0,1,3,2", std::string("a\0b\xff", 4), ""};
+  const std::vector<std::string> lines = {"TILEDATA_START", "0,1,0,1,3,2", std::string("a\0b\xff", 4),
+                                          ""};
   EXPECT_EQ(write_lines(path("new.zelk"), lines), std::vector<int>{});
-  EXPECT_EQ(read_whole_file(path("new.zelk")), std::string("TILEDATA_START\r\n0,1,0,1,3,2\r\na\0b\xff\r\n\r\n", 37));
+  EXPECT_EQ(read_whole_file(path("new.zelk")),
+            std::string("TILEDATA_START\r\n0,1,0,1,3,2\r\na\0b\xff\r\n\r\n", 37));
   EXPECT_EQ(entries(), std::vector<std::string>{"new.zelk"});
 }
 

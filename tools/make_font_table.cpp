@@ -24,7 +24,8 @@ std::vector<unsigned char> read_gzip_file(const char* path) {
   if (file == nullptr) return bytes;
   unsigned char buffer[4096];
   int count;
-  while ((count = gzread(file, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
+  while ((count = gzread(file, buffer, sizeof buffer)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + count);
   gzclose(file);
   return bytes;
 }
@@ -53,7 +54,8 @@ Glyphs take_glyphs(const std::vector<unsigned char>& font) {
   } else {
     return {{}, "not a PSF font"};
   }
-  if (width != 8 || height != glyph_rows || bytes_per_glyph != glyph_rows) return {{}, "glyphs are not 8 x 16"};
+  if (width != 8 || height != glyph_rows || bytes_per_glyph != glyph_rows)
+    return {{}, "glyphs are not 8 x 16"};
   if (glyphs_in_font < glyph_count) return {{}, "fewer than 256 glyphs"};
   const std::size_t size = static_cast<std::size_t>(glyph_count) * glyph_rows;
   if (font.size() < offset + size) return {{}, "font file is cut short"};

@@ -85,15 +85,18 @@ void draw_disc(Canvas& canvas, Colour c) {
     for (int x = 0; x < canvas.width; ++x) {
       const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
       const double d = dx * dx + dy * dy;
-      if (d <= 0.75) canvas.set(x, y, dy < -0.3 ? shade(c, 125) : c, 255);
-      else if (d <= 1.0) canvas.set(x, y, shade(c, 60), 128);
+      if (d <= 0.75)
+        canvas.set(x, y, dy < -0.3 ? shade(c, 125) : c, 255);
+      else if (d <= 1.0)
+        canvas.set(x, y, shade(c, 60), 128);
     }
 }
 
 void draw_column(Canvas& canvas, Colour c) {
   const int left = canvas.width / 4, right = canvas.width - 1 - canvas.width / 4;
   for (int y = 0; y < canvas.height; ++y)
-    for (int x = left; x <= right; ++x) canvas.set(x, y, x == left || x == right ? shade(c, 60) : c, 255);
+    for (int x = left; x <= right; ++x)
+      canvas.set(x, y, x == left || x == right ? shade(c, 60) : c, 255);
 }
 
 void draw_stripes(Canvas& canvas, Colour c) {
@@ -119,7 +122,8 @@ Canvas corner_picture() {
 }
 
 bool write_png(const std::string& path, const Canvas& canvas) {
-  const unsigned error = lodepng_encode32_file(path.c_str(), canvas.rgba.data(), canvas.width, canvas.height);
+  const unsigned error =
+      lodepng_encode32_file(path.c_str(), canvas.rgba.data(), canvas.width, canvas.height);
   if (error != 0) std::fprintf(stderr, "%s: %s\n", path.c_str(), lodepng_error_text(error));
   return error == 0;
 }

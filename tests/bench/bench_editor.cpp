@@ -83,9 +83,10 @@ void write_large_bundle(const std::string& name, int across, int down) {
   for (int y = 1; y <= down; ++y) {
     for (int x = 1; x <= across; ++x, ++n) {
       std::fprintf(bundle, x == 1 ? "tile%d" : ",tile%d", n);
-      std::fprintf(offsets,
-                   " %d,-%d,tilefromtexture tile%d { file \"/tiles/tile%d.png\" xoffset-%d yoffset  %d }\r\n",
-                   n % 100, n % 50, n, n, n % 100, n % 50);
+      std::fprintf(
+          offsets,
+          " %d,-%d,tilefromtexture tile%d { file \"/tiles/tile%d.png\" xoffset-%d yoffset  %d }\r\n",
+          n % 100, n % 50, n, n, n % 100, n % 50);
     }
     std::fprintf(bundle, "\r\n");
   }

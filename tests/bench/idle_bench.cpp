@@ -68,7 +68,8 @@ bool measure() {
   run.xdotool("key Return");
   if (!e2e::wait_for_row_text(run, window, "OFFSET:    X    |    Y")) return fail("no status panel");
   run.xdotool("key F2");
-  if (!e2e::wait_for_dialogue(run, window, "SAVE FILE  ... leave empty to keep using cave")) return fail("no dialogue");
+  if (!e2e::wait_for_dialogue(run, window, "SAVE FILE  ... leave empty to keep using cave"))
+    return fail("no dialogue");
   print_figure("in the save dialogue", cores_used_while_waiting(run.pid()));
   run.close_window(window);
   return run.wait_for_exit() == 0 || fail("the program did not end by itself");

@@ -75,7 +75,8 @@ void copy_with_stdio(const char* from, const char* to, bool flushed) {
   FILE* in = std::fopen(from, "rb");
   FILE* out = std::fopen(to, "wb");
   std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+    std::fwrite(buffer.data(), 1, n, out);
   if (flushed && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) std::abort();
   std::fclose(in);
   std::fclose(out);
@@ -140,12 +141,14 @@ long peak_kib_of(const std::string& scenario, int n) {
 
 void print_memory_figures() {
   enter_bench_folder();
-  std::printf("peak resident memory: %ld KiB after 1000 passes, %ld KiB after 100000 passes "
-              "(tile reloaded every 100th pass)\n",
-              peak_kib_of("passes", 1000), peak_kib_of("passes", 100000));
+  std::printf(
+      "peak resident memory: %ld KiB after 1000 passes, %ld KiB after 100000 passes "
+      "(tile reloaded every 100th pass)\n",
+      peak_kib_of("passes", 1000), peak_kib_of("passes", 100000));
   for (int side : {250, 500, 1000}) {
     write_large_bundle("grid" + std::to_string(side), side, side);
-    std::printf("peak resident memory with a %d x %d grid: %ld KiB\n", side, side, peak_kib_of("grid", side));
+    std::printf("peak resident memory with a %d x %d grid: %ld KiB\n", side, side,
+                peak_kib_of("grid", side));
   }
 }
 
@@ -166,9 +169,10 @@ int main(int argc, char** argv) {
     std::printf("editing pass / (clear + copy of the screen): %.2f (target at most 1.2)\n",
                 t["BM_EditingPass"] / t["BM_ClearAndCopyScreen"]);
   if (t.count("BM_LargeBundleReadWrite") && t.count("BM_PlainBufferedIo/flushed:1")) {
-    std::printf("large bundle read + write / plain buffered I/O flushed to disk once a file: %.2f "
-                "(target at most 2)\n",
-                t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo/flushed:1"]);
+    std::printf(
+        "large bundle read + write / plain buffered I/O flushed to disk once a file: %.2f "
+        "(target at most 2)\n",
+        t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo/flushed:1"]);
     std::printf("large bundle read + write / plain buffered I/O without the flush: %.2f\n",
                 t["BM_LargeBundleReadWrite"] / t["BM_PlainBufferedIo/flushed:0"]);
   }

@@ -14,15 +14,16 @@
 
 namespace {
 
-using e2e::png;
 using e2e::no_error_box;
+using e2e::png;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
 
 constexpr uint32_t red = 0xFF0000u;
 // The bundle as a person may have written it, and as the save writes it again.
-const std::string cave_bundle = "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
+const std::string cave_bundle =
+    "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
 const std::string saved_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
 
 std::map<std::string, std::string> cave_files() {
@@ -44,25 +45,31 @@ class DialoguesE2E : public ::testing::Test {
     ASSERT_TRUE(wait_for_text(1, 1, "OFFSET:    X    |    Y")) << "no status panel";
   }
   void TearDown() override {
-    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (HasFailure())
+      e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   bool wait_for_text(int row, int column, const std::string& text) {
     return e2e::wait_for_text(run, window, row, column, text);
   }
-  bool wait_for_dialogue(const std::string& message) { return e2e::wait_for_dialogue(run, window, message); }
+  bool wait_for_dialogue(const std::string& message) {
+    return e2e::wait_for_dialogue(run, window, message);
+  }
   // The panel's offsets of the selected cell, X from column 11 and Y from column 21.
   bool wait_for_offsets(const std::string& x, const std::string& y) {
     Screenshot last;
-    return run.wait_for_screen(window, [&](const Screenshot& s) {
-      return shows(s, 2, 11, x + " ") && shows(s, 2, 21, y + " ");
-    }, last);
+    return run.wait_for_screen(
+        window,
+        [&](const Screenshot& s) { return shows(s, 2, 11, x + " ") && shows(s, 2, 21, y + " "); }, last);
   }
   std::string tile_file(const std::string& name) const {
     return read_whole_file(run.folder() + "/tiles/" + name);
   }
   void key(const std::string& name) { run.xdotool("key " + name); }
-  void drag_pointer(int x, int y) { run.xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y)); }
+  void drag_pointer(int x, int y) {
+    run.xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                std::to_string(y));
+  }
 
   ProgramRun run{TW_TARNWICK, cave_files()};
   unsigned long window = 0;
@@ -109,10 +116,13 @@ TEST_F(DialoguesE2E, SaveWritesBothFilesAndLoadBringsTheOffsetsBack) {
   // The 4 x 4 picture doubled, in the middle mode with header values 0: columns 640 - 4 + 262
   // on, rows 451 - 4 - 188 on, 8 pixels each way.
   Screenshot shot;
-  const bool placed = run.wait_for_screen(window, [](const Screenshot& s) {
-    return s.at(898, 259) == red && s.at(905, 266) == red && s.at(897, 259) != red && s.at(898, 258) != red &&
-           s.at(906, 266) != red && s.at(905, 267) != red;
-  }, shot);
+  const bool placed = run.wait_for_screen(
+      window,
+      [](const Screenshot& s) {
+        return s.at(898, 259) == red && s.at(905, 266) == red && s.at(897, 259) != red &&
+               s.at(898, 258) != red && s.at(906, 266) != red && s.at(905, 267) != red;
+      },
+      shot);
   EXPECT_TRUE(placed);
   EXPECT_TRUE(no_error_box());
   run.close_window(window);

@@ -13,8 +13,9 @@ namespace e2e {
 std::string png(unsigned width, unsigned height, uint32_t colour) {
   std::vector<unsigned char> rgba;
   for (unsigned i = 0; i < width * height; ++i)
-    rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                             static_cast<unsigned char>(colour), 255});
+    rgba.insert(rgba.end(),
+                {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                 static_cast<unsigned char>(colour), 255});
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
   lodepng_encode32(&bytes, &size, rgba.data(), width, height);
@@ -35,28 +36,37 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text) {
   return true;
 }
 
-bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column, const std::string& text) {
+bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column,
+                   const std::string& text) {
   Screenshot last;
-  return run.wait_for_screen(window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
+  return run.wait_for_screen(
+      window, [&](const Screenshot& s) { return shows(s, row, column, text); }, last);
 }
 
 bool wait_for_row_text(const ProgramRun& run, unsigned long window, const std::string& text) {
   Screenshot last;
-  return run.wait_for_screen(window, [&](const Screenshot& s) {
-    for (int row = 1; row <= 55; ++row)
-      if (shows(s, row, 1, text)) return true;
-    return false;
-  }, last);
+  return run.wait_for_screen(
+      window,
+      [&](const Screenshot& s) {
+        for (int row = 1; row <= 55; ++row)
+          if (shows(s, row, 1, text)) return true;
+        return false;
+      },
+      last);
 }
 
 bool wait_for_dialogue(const ProgramRun& run, unsigned long window, const std::string& message) {
   Screenshot last;
-  return run.wait_for_screen(window, [&](const Screenshot& s) {
-    for (int row = 10; row + 2 <= 55; ++row)
-      if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") && shows(s, row + 2, 1, "==> "))
-        return true;
-    return false;
-  }, last);
+  return run.wait_for_screen(
+      window,
+      [&](const Screenshot& s) {
+        for (int row = 10; row + 2 <= 55; ++row)
+          if (shows(s, row, 1, message) && shows(s, row + 1, 1, "(q to cancel)") &&
+              shows(s, row + 2, 1, "==> "))
+            return true;
+        return false;
+      },
+      last);
 }
 
 bool no_error_box() { return run_tool({"xdotool", "search", "--name", "^Unhandled Error"}).empty(); }

@@ -18,7 +18,8 @@ bool shows(const Screenshot& s, int row, int column, const std::string& text);
 
 // Waits until the window shows the text in the cells from (row, column) on; false after the
 // harness's patience.
-bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column, const std::string& text);
+bool wait_for_text(const ProgramRun& run, unsigned long window, int row, int column,
+                   const std::string& text);
 
 // Waits until the window shows the text from column 1 of some row; false after the harness's
 // patience.

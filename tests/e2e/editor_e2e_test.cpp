@@ -17,8 +17,8 @@
 
 namespace {
 
-using e2e::png;
 using e2e::no_error_box;
+using e2e::png;
 using e2e::ProgramRun;
 using e2e::Screenshot;
 using e2e::shows;
@@ -42,7 +42,8 @@ class EditorE2E : public ::testing::Test {
     run->focus(window);
   }
   void TearDown() override {
-    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (HasFailure())
+      e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   bool wait_for(const std::function<bool(const Screenshot&)>& condition) {
     Screenshot last;
@@ -72,7 +73,8 @@ class CaveE2E : public EditorE2E {
 
 TEST_F(CaveE2E, FromThePromptToEscape) {
   ASSERT_TRUE(wait_for([](const Screenshot& s) {
-    return shows(s, 10, 1, "FILES") && shows(s, 13, 1, "cave.zelk") && shows(s, 14, 1, "Operate on file?: ");
+    return shows(s, 10, 1, "FILES") && shows(s, 13, 1, "cave.zelk") &&
+           shows(s, 14, 1, "Operate on file?: ");
   })) << "no bundle list and prompt";
 
   // A name that names no bundle: the screen is cleared and the prompt waits again.
@@ -96,8 +98,9 @@ TEST_F(CaveE2E, FromThePromptToEscape) {
   // Space: the bottom mode puts the tile's last row at 599 + 20, and the baseline fades in.
   key("space");
   ASSERT_TRUE(wait_for([](const Screenshot& s) { return tile_covers(s, 620, 556, 683, 619); }));
-  ASSERT_TRUE(wait_for([](const Screenshot& s) { return (s.at(100, 600) & 0xFF) > 0 && s.at(100, 599) == black; }))
-      << "no baseline";
+  ASSERT_TRUE(wait_for([](const Screenshot& s) {
+    return (s.at(100, 600) & 0xFF) > 0 && s.at(100, 599) == black;
+  })) << "no baseline";
   EXPECT_TRUE(no_error_box());
 
   // Esc ends the run at once, and nothing is written: the files stay as start-up left them.
@@ -128,8 +131,9 @@ TEST_F(CaveE2E, AnAltReleasedWhileTheFocusIsElsewhereIsNoLongerHeld) {
   run->focus(window);
   run->xdotool("keydown Up");  // the grid has one row: Up selects the same cell
   key("6");
-  EXPECT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 2, 11, " 1 ") && shows(s, 2, 21, " 0 "); }))
-      << "the offsets are not X 1, Y 0: the program still takes left Alt as held";
+  EXPECT_TRUE(wait_for([](const Screenshot& s) {
+    return shows(s, 2, 11, " 1 ") && shows(s, 2, 21, " 0 ");
+  })) << "the offsets are not X 1, Y 0: the program still takes left Alt as held";
   run->xdotool("keyup Up");
   EXPECT_TRUE(wait_for([](const Screenshot& s) { return tile_covers(s, 620, 439, 683, 502); }));
   EXPECT_TRUE(no_error_box());
@@ -177,20 +181,23 @@ class SamplesE2E : public EditorE2E {
 // even sizes: columns 608 to 671 and rows 420 to 483, its outline dark but not black.
 TEST_F(SamplesE2E, TheFirstCommandShowsTheDungeon) {
   ASSERT_TRUE(wait_for([](const Screenshot& s) {
-    return shows(s, 10, 1, "FILES") && (shows(s, 13, 1, "dungeon.zelk") || shows(s, 13, 15, "dungeon.zelk"));
+    return shows(s, 10, 1, "FILES") &&
+           (shows(s, 13, 1, "dungeon.zelk") || shows(s, 13, 15, "dungeon.zelk"));
   }));
   type("dungeon");
   key("Return");
   ASSERT_TRUE(wait_for([](const Screenshot& s) {
-    return s.width == 1280 && s.at(608, 420) != black && s.at(671, 483) != black && s.at(607, 420) == black &&
-           s.at(608, 419) == black && s.at(672, 483) == black && s.at(671, 484) == black;
+    return s.width == 1280 && s.at(608, 420) != black && s.at(671, 483) != black &&
+           s.at(607, 420) == black && s.at(608, 419) == black && s.at(672, 483) == black &&
+           s.at(671, 484) == black;
   }));
   // Every cell of the grid shows its picture without a report; the last key, 6, moves the tile
   // of cell (2, 1), where the walk ends, so its X offset 1 shows only after every cell's turn.
   for (int step = 0; step < 12; ++step) key(step % 4 == 3 ? "Down" : "Right");
   key("6");
   ASSERT_TRUE(wait_for([](const Screenshot& s) {
-    return shows(s, 2, 11, " 1 ") && shows(s, 5, 1, "Selection X:  2/4") && shows(s, 6, 1, "Selection Y:  1/3");
+    return shows(s, 2, 11, " 1 ") && shows(s, 5, 1, "Selection X:  2/4") &&
+           shows(s, 6, 1, "Selection Y:  1/3");
   }));
   EXPECT_TRUE(no_error_box());
   run->close_window(window);

@@ -19,8 +19,8 @@
 #include "folder_entries.h"
 #include "harness.h"
 #include "held_folder.h"
-#include "refused_calls.h"
 #include "process_status.h"
+#include "refused_calls.h"
 #include "save_cases.h"
 #include "whole_file.h"
 
@@ -37,7 +37,8 @@ using e2e::shows;
 std::map<std::string, std::string> plain_bundle(const std::string& name, int across, int down) {
   std::string row = "t";
   for (int x = 2; x <= across; ++x) row += ",t";
-  std::string bundle = "TILEDATA_START\r\n0,0,0,0," + std::to_string(across) + "," + std::to_string(down) + "\r\n";
+  std::string bundle =
+      "TILEDATA_START\r\n0,0,0,0," + std::to_string(across) + "," + std::to_string(down) + "\r\n";
   for (int y = 1; y <= down; ++y) bundle += row + "\r\n";
   const std::string line = " 0, 0,tilefromtexture t { file \"/tiles/t.png\" xoffset 0 yoffset  0 }\r\n";
   std::string offsets;
@@ -74,7 +75,8 @@ std::vector<std::string> temporary_files(const ProgramRun& run) {
 class FaultsE2E : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (HasFailure())
+      e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   void start(const std::map<std::string, std::string>& tile_files, const e2e::StartUp& start_up = {}) {
@@ -102,15 +104,17 @@ class FaultsE2E : public ::testing::Test {
     ASSERT_TRUE(wait_for([](const Screenshot& s) { return shows(s, 1, 1, "OFFSET:    X    |    Y"); }))
         << "no status panel";
   }
-  bool wait_for_dialogue(const std::string& message) { return e2e::wait_for_dialogue(*run, window, message); }
+  bool wait_for_dialogue(const std::string& message) {
+    return e2e::wait_for_dialogue(*run, window, message);
+  }
   void expect_tiles_as_at_start() {
     const auto now = tiles_folder(*run);
     EXPECT_EQ(now.size(), files_at_start.size()) << run->folder_contents();
     for (const auto& [name, contents] : files_at_start) {
       const auto found = now.find(name);
       ASSERT_NE(found, now.end()) << name << " is gone";
-      EXPECT_TRUE(found->second == contents) << name << " changed: " << found->second.size() << " bytes, "
-                                             << contents.size() << " before";
+      EXPECT_TRUE(found->second == contents)
+          << name << " changed: " << found->second.size() << " bytes, " << contents.size() << " before";
     }
   }
 
@@ -177,8 +181,9 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
   e2e::StartUp start_up() const {
     if (GetParam().kind.unnamed) return {};
     return {[] {
-      if (!refuse_unnamed_files()) _exit(cannot_refuse);
-    }, ""};
+              if (!refuse_unnamed_files()) _exit(cannot_refuse);
+            },
+            ""};
   }
   void start_save() {
     ASSERT_NO_FATAL_FAILURE(start(plain_bundle("big", 200, 200), start_up()));
@@ -358,9 +363,10 @@ class ExhaustedMemory : public FaultsE2E {
 // Started under a limit on its address space from its first instruction on.
 e2e::StartUp with_address_space(rlim_t bytes) {
   return {[bytes] {
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_AS, &limit);
-  }, ""};
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+          },
+          ""};
 }
 
 // Limits below what the display needs, relative to what a normal run holds at its prompt
@@ -415,7 +421,8 @@ TEST_F(ExhaustedMemory, ALargeBundleOpenedNearTheLimit) {
 
 TEST_F(ExhaustedMemory, ABundleWithAHugeFirstFieldAtStartUp) {
   ASSERT_NO_FATAL_FAILURE(start(handwritten_bundle()));
-  ASSERT_NO_FATAL_FAILURE(write_huge_first_field("huge.zelk", "\r\nTILEDATA_START\r\n0,0,0,0,1,1\r\nred\r\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      write_huge_first_field("huge.zelk", "\r\nTILEDATA_START\r\n0,0,0,0,1,1\r\nred\r\n"));
   ASSERT_NO_FATAL_FAILURE(limit_address_space(256 * mb));
   run->type("huge");
   run->xdotool("key Return");

@@ -58,8 +58,9 @@ uint32_t channel(uint32_t pixel, uint32_t mask) {
 pid_t spawn_x_server(std::string& display, const std::vector<std::string>& arguments = {}) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe for Xvfb");
-  std::vector<std::string> command = {"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
-                                      "1600x1000x24", "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> command = {"Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
+                                      "-screen",   "0",          "1600x1000x24",
+                                      "-nolisten", "tcp",        "-noreset"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -164,8 +165,18 @@ std::string run_tool(const std::vector<std::string>& arguments, int* status, int
 }
 
 Screenshot read_xwd(const std::string& bytes) {
-  enum { header_size = 0, width_word = 4, height_word = 5, byte_order = 7, bits_per_pixel = 11,
-         bytes_per_line = 12, red_mask = 14, green_mask = 15, blue_mask = 16, colour_count = 19 };
+  enum {
+    header_size = 0,
+    width_word = 4,
+    height_word = 5,
+    byte_order = 7,
+    bits_per_pixel = 11,
+    bytes_per_line = 12,
+    red_mask = 14,
+    green_mask = 15,
+    blue_mask = 16,
+    colour_count = 19
+  };
   if (bytes.size() < 100) throw std::runtime_error("not an xwd file");
   const uint32_t header = big_endian_word(bytes, header_size);
   const int bits = int(big_endian_word(bytes, bits_per_pixel));
@@ -301,19 +312,24 @@ unsigned long ProgramRun::find_window(const std::string& title, int timeout_ms) 
   // Each search is tried anew until it finds the window: a search whose walk over the
   // windows meets one that is just going away (a box answered a moment ago) fails.
   unsigned long window = 0;
-  wait_until([&] {
-    window = std::strtoul(run_tool({"xdotool", "search", "--name", "^" + title + "$"}).c_str(), nullptr, 10);
-    return window != 0;
-  }, timeout_ms);
+  wait_until(
+      [&] {
+        window = std::strtoul(run_tool({"xdotool", "search", "--name", "^" + title + "$"}).c_str(),
+                              nullptr, 10);
+        return window != 0;
+      },
+      timeout_ms);
   return window;
 }
 
 bool ProgramRun::wait_for_size(unsigned long window, int width, int height, int timeout_ms) const {
   const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
-  return wait_until([&] {
-    return run_tool({"xdotool", "getwindowgeometry", std::to_string(window)}).find("Geometry: " + wanted) !=
-           std::string::npos;
-  }, timeout_ms);
+  return wait_until(
+      [&] {
+        return run_tool({"xdotool", "getwindowgeometry", std::to_string(window)})
+                   .find("Geometry: " + wanted) != std::string::npos;
+      },
+      timeout_ms);
 }
 
 void ProgramRun::focus(unsigned long window) const {
@@ -339,10 +355,12 @@ Screenshot ProgramRun::screenshot(unsigned long window) const {
 bool ProgramRun::wait_for_screen(unsigned long window,
                                  const std::function<bool(const Screenshot&)>& condition,
                                  Screenshot& last, int timeout_ms) const {
-  return wait_until([&] {
-    last = screenshot(window);
-    return condition(last);
-  }, timeout_ms);
+  return wait_until(
+      [&] {
+        last = screenshot(window);
+        return condition(last);
+      },
+      timeout_ms);
 }
 
 std::vector<std::string> ProgramRun::output_lines() const {

@@ -145,7 +145,7 @@ class ProgramRun {
   pid_t pid() const { return pid_; }
 
  private:
-  std::string root_;    // the temporary folder: folder_ and the two logs
+  std::string root_;  // the temporary folder: folder_ and the two logs
   std::string folder_;
   std::string log_;
   std::string error_log_;

@@ -25,10 +25,7 @@ dev_t device_of(const std::string& path) {
 }  // namespace
 
 HeldDisk::HeldDisk(const std::string& folder)
-    : folder_(folder),
-      files_(folder_ + "-files"),
-      hold_(folder_ + "-hold"),
-      held_(folder_ + "-held") {
+    : folder_(folder), files_(folder_ + "-files"), hold_(folder_ + "-hold"), held_(folder_ + "-held") {
   fs::rename(folder_, files_);
   fs::create_directory(folder_);
   pid_ = fork();
@@ -36,8 +33,8 @@ HeldDisk::HeldDisk(const std::string& folder)
     // Should the test process die, the file system goes too, and with it the mount.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    execl(TW_HELD_WRITES_FS, TW_HELD_WRITES_FS, files_.c_str(), hold_.c_str(), held_.c_str(), folder_.c_str(), "-f",
-          "-o", "auto_unmount", static_cast<char*>(nullptr));
+    execl(TW_HELD_WRITES_FS, TW_HELD_WRITES_FS, files_.c_str(), hold_.c_str(), held_.c_str(),
+          folder_.c_str(), "-f", "-o", "auto_unmount", static_cast<char*>(nullptr));
     _exit(127);
   }
   wait_until([&] { return mounted(); });

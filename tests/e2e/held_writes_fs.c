@@ -54,7 +54,8 @@ static int do_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_
   char real[PATH_MAX];
   DIR* entries = opendir(shown(path, real));
   if (entries == NULL) return -errno;
-  for (struct dirent* entry; (entry = readdir(entries)) != NULL;) fill(buffer, entry->d_name, NULL, 0, 0);
+  for (struct dirent* entry; (entry = readdir(entries)) != NULL;)
+    fill(buffer, entry->d_name, NULL, 0, 0);
   closedir(entries);
   return 0;
 }
@@ -75,7 +76,8 @@ static int do_create(const char* path, mode_t mode, struct fuse_file_info* file)
   return 0;
 }
 
-static int do_read(const char* path, char* data, size_t size, off_t offset, struct fuse_file_info* file) {
+static int do_read(const char* path, char* data, size_t size, off_t offset,
+                   struct fuse_file_info* file) {
   (void)path;
   return result((int)pread((int)file->fh, data, size, offset));
 }
@@ -122,7 +124,8 @@ static int do_chmod(const char* path, mode_t mode, struct fuse_file_info* file) 
 
 static int do_chown(const char* path, uid_t user, gid_t group, struct fuse_file_info* file) {
   char real[PATH_MAX];
-  return result(file != NULL ? fchown((int)file->fh, user, group) : lchown(shown(path, real), user, group));
+  return result(file != NULL ? fchown((int)file->fh, user, group)
+                             : lchown(shown(path, real), user, group));
 }
 
 static const struct fuse_operations operations = {

@@ -85,8 +85,7 @@ void get_stuck_while_writing() {
   if (pipe(never) != 0) return;
   report("stuck");
   char byte;
-  while (read(never[0], &byte, 1) != 0) {
-  }
+  while (read(never[0], &byte, 1) != 0) {}
 }
 
 // On a connection of its own, as the window thread's connections are: the handler of X errors
@@ -127,7 +126,8 @@ void take_key() {
 void report_held_keys() {
   for (int i = 0; i < 5; ++i) {
     const int now = key_is_down(held_codes[i]);
-    if (now != held_before[i]) report("held " + std::to_string(held_codes[i]) + " " + std::to_string(now));
+    if (now != held_before[i])
+      report("held " + std::to_string(held_codes[i]) + " " + std::to_string(now));
     held_before[i] = now;
   }
 }

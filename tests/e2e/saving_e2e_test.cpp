@@ -40,7 +40,8 @@ using e2e::ProgramRun;
 
 // The bundle as a person may have written it, with an offset file that start-up does not read;
 // and both as a save writes them again, every offset being 0 after start-up.
-const std::string cave_bundle = "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
+const std::string cave_bundle =
+    "cave, first try\r\nTILEDATA_START\r\n 0, 0,0 ,0\r\n2,1\r\nred\r\nblue\r\n";
 const std::string cave_offsets = " 7, 8,kept as written\r\n 9,10,kept as written\r\n";
 const std::string saved_bundle = "TILEDATA_START\r\n0,0,0,0,2,1\r\nred,blue\r\n";
 const std::string saved_offsets =
@@ -70,7 +71,9 @@ std::map<std::string, std::string> large_bundle() {
     for (int x = 1; x <= 40; ++x)
       offsets += " 3,-2,tilefromtexture t { file \"/tiles/t.png\" xoffset-3 yoffset  2 }\r\n";
   }
-  return {{"large.zelk", bundle}, {"large.ofst", offsets}, {"t.png", e2e::png(4, 4, 0xFF0000u)},
+  return {{"large.zelk", bundle},
+          {"large.ofst", offsets},
+          {"t.png", e2e::png(4, 4, 0xFF0000u)},
           {"../writetile.png", e2e::png(2, 2, 0x00FF00u)}};
 }
 
@@ -113,7 +116,8 @@ class SavingE2E : public ::testing::Test {
     ASSERT_NE(box, 0u) << "no box for error " << number;
     run->focus(box);
     run->xdotool("key y");
-    ASSERT_TRUE(e2e::wait_until([&] { return run->find_window("Unhandled Error #" + std::to_string(number), 0) != box; }));
+    ASSERT_TRUE(e2e::wait_until(
+        [&] { return run->find_window("Unhandled Error #" + std::to_string(number), 0) != box; }));
     run->focus(window);
   }
   // Closes the window, and the program must end by itself.
@@ -159,7 +163,8 @@ TEST_F(SavingE2E, ABundleThatCannotBeReadAtStartUpBringsThePromptBack) {
     int error;
   };
   const std::vector<Case> cases = {
-      {"a FIFO", std::nullopt, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }, 68},
+      {"a FIFO", std::nullopt, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+       68},
       {"a bundle the user may not read", ordinary_user,
        [](const std::string& path) {
          std::ofstream(path) << cave_bundle;

@@ -37,7 +37,8 @@ class Probe : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (HasFailure()) e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (HasFailure())
+      e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   long count_of(const std::string& line) const {
@@ -71,7 +72,8 @@ class Probe : public ::testing::Test {
 std::string first_wrong_pixel(const Screenshot& s) {
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x)
-      if (s.at(x, y) != (probe_pixel(x, y) & 0xFFFFFF)) return std::to_string(x) + ", " + std::to_string(y);
+      if (s.at(x, y) != (probe_pixel(x, y) & 0xFFFFFF))
+        return std::to_string(x) + ", " + std::to_string(y);
   return "";
 }
 
@@ -79,9 +81,12 @@ TEST_F(Probe, ShowsTheKnownFrameExactlyInAWindowOfItsSizeFromItsOwnFolder) {
   // The harness starts the program from another folder; it makes its own folder current.
   EXPECT_TRUE(run.wrote_line("folder " + run.folder()));
   Screenshot shot;
-  run.wait_for_screen(window, [](const Screenshot& s) {
-    return s.width == 1280 && s.height == 900 && first_wrong_pixel(s).empty();
-  }, shot);
+  run.wait_for_screen(
+      window,
+      [](const Screenshot& s) {
+        return s.width == 1280 && s.height == 900 && first_wrong_pixel(s).empty();
+      },
+      shot);
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 900);
   EXPECT_EQ(first_wrong_pixel(shot), "");
@@ -99,30 +104,75 @@ struct KeyCase {
 
 TEST_F(Probe, EveryKeyOfTheTableArrivesWithItsCode) {
   const std::vector<KeyCase> table = {
-      {"Escape", "key 27"},          {"shift+Escape", "key 27"},     {"ctrl+Escape", "key 27"},
-      {"alt+Escape", ""},            {"space", "key 32"},            {"shift+space", "key 32"},
-      {"ctrl+space", "key 32"},      {"alt+space", ""},              {"Left", "key 0 75"},
-      {"shift+Left", "key 0 75"},    {"ctrl+Left", "key 0 115"},     {"alt+Left", "key 0 155"},
-      {"Up", "key 0 72"},            {"shift+Up", "key 0 72"},       {"ctrl+Up", "key 0 141"},
-      {"alt+Up", "key 0 152"},       {"Right", "key 0 77"},          {"shift+Right", "key 0 77"},
-      {"ctrl+Right", "key 0 116"},   {"alt+Right", "key 0 157"},     {"Down", "key 0 80"},
-      {"shift+Down", "key 0 80"},    {"ctrl+Down", "key 0 145"},     {"alt+Down", "key 0 160"},
-      {"F2", "key 0 60"},            {"shift+F2", "key 0 85"},       {"ctrl+F2", "key 0 95"},
-      {"alt+F2", "key 0 105"},       {"F3", "key 0 61"},             {"shift+F3", "key 0 86"},
-      {"ctrl+F3", "key 0 96"},       {"alt+F3", "key 0 106"},        {"2", "key 50"},
-      {"shift+2", "key 50"},         {"ctrl+2", "key 0 3"},          {"alt+2", "key 0 121"},
-      {"4", "key 52"},               {"shift+4", "key 52"},          {"ctrl+4", ""},
-      {"alt+4", "key 0 123"},        {"5", "key 53"},                {"shift+5", "key 53"},
-      {"ctrl+5", ""},                {"alt+5", "key 0 124"},         {"6", "key 54"},
-      {"shift+6", "key 54"},         {"ctrl+6", "key 30"},           {"alt+6", "key 0 125"},
-      {"8", "key 56"},               {"shift+8", "key 56"},          {"ctrl+8", ""},
-      {"alt+8", "key 0 127"},        {"ctrl+alt+shift+Left", "key 0 155"},
-      {"ctrl+shift+2", "key 0 3"},   {"Shift_L", ""},                {"Control_L", ""},
-      {"a", "key 97"},               {"shift+a", "key 65"},          {"ctrl+c", "key 3"},
-      {"Return", "key 13"},          {"BackSpace", "key 8"},         {"Tab", "key 9"},
+      {"Escape", "key 27"},
+      {"shift+Escape", "key 27"},
+      {"ctrl+Escape", "key 27"},
+      {"alt+Escape", ""},
+      {"space", "key 32"},
+      {"shift+space", "key 32"},
+      {"ctrl+space", "key 32"},
+      {"alt+space", ""},
+      {"Left", "key 0 75"},
+      {"shift+Left", "key 0 75"},
+      {"ctrl+Left", "key 0 115"},
+      {"alt+Left", "key 0 155"},
+      {"Up", "key 0 72"},
+      {"shift+Up", "key 0 72"},
+      {"ctrl+Up", "key 0 141"},
+      {"alt+Up", "key 0 152"},
+      {"Right", "key 0 77"},
+      {"shift+Right", "key 0 77"},
+      {"ctrl+Right", "key 0 116"},
+      {"alt+Right", "key 0 157"},
+      {"Down", "key 0 80"},
+      {"shift+Down", "key 0 80"},
+      {"ctrl+Down", "key 0 145"},
+      {"alt+Down", "key 0 160"},
+      {"F2", "key 0 60"},
+      {"shift+F2", "key 0 85"},
+      {"ctrl+F2", "key 0 95"},
+      {"alt+F2", "key 0 105"},
+      {"F3", "key 0 61"},
+      {"shift+F3", "key 0 86"},
+      {"ctrl+F3", "key 0 96"},
+      {"alt+F3", "key 0 106"},
+      {"2", "key 50"},
+      {"shift+2", "key 50"},
+      {"ctrl+2", "key 0 3"},
+      {"alt+2", "key 0 121"},
+      {"4", "key 52"},
+      {"shift+4", "key 52"},
+      {"ctrl+4", ""},
+      {"alt+4", "key 0 123"},
+      {"5", "key 53"},
+      {"shift+5", "key 53"},
+      {"ctrl+5", ""},
+      {"alt+5", "key 0 124"},
+      {"6", "key 54"},
+      {"shift+6", "key 54"},
+      {"ctrl+6", "key 30"},
+      {"alt+6", "key 0 125"},
+      {"8", "key 56"},
+      {"shift+8", "key 56"},
+      {"ctrl+8", ""},
+      {"alt+8", "key 0 127"},
+      {"ctrl+alt+shift+Left", "key 0 155"},
+      {"ctrl+shift+2", "key 0 3"},
+      {"Shift_L", ""},
+      {"Control_L", ""},
+      {"a", "key 97"},
+      {"shift+a", "key 65"},
+      {"ctrl+c", "key 3"},
+      {"Return", "key 13"},
+      {"BackSpace", "key 8"},
+      {"Tab", "key 9"},
       // The keypad with Num Lock off: its keys act as the cursor keys they show.
-      {"KP_Left", "key 0 75"},       {"KP_Up", "key 0 72"},          {"KP_Right", "key 0 77"},
-      {"KP_Down", "key 0 80"},       {"alt+KP_Left", "key 0 155"},   {"KP_Home", "key 0 71"},
+      {"KP_Left", "key 0 75"},
+      {"KP_Up", "key 0 72"},
+      {"KP_Right", "key 0 77"},
+      {"KP_Down", "key 0 80"},
+      {"alt+KP_Left", "key 0 155"},
+      {"KP_Home", "key 0 71"},
   };
   std::vector<std::string> expected;
   for (const KeyCase& c : table) {
@@ -195,10 +245,13 @@ TEST_F(Probe, TheErrorBoxIsAnsweredYesWithYAndNoWithNWhichEnds) {
   ASSERT_NE(box, 0u);
   // Its three lines from 16 pixels in: "Line: <step> (in main module)", the message, the question.
   Screenshot shot;
-  EXPECT_TRUE(run.wait_for_screen(box, [](const Screenshot& s) {
-    return s.width >= 256 && box_shows(s, 16, 16, "Line: ") && box_shows(s, 16, 32, "File not found") &&
-           box_shows(s, 16, 48, "Continue?");
-  }, shot));
+  EXPECT_TRUE(run.wait_for_screen(
+      box,
+      [](const Screenshot& s) {
+        return s.width >= 256 && box_shows(s, 16, 16, "Line: ") &&
+               box_shows(s, 16, 32, "File not found") && box_shows(s, 16, 48, "Continue?");
+      },
+      shot));
   // While the box is up, keys and clicks in the main window reach no queue.
   run.xdotool("key a mousemove --window " + std::to_string(window) + " 5 5 click 1");
   run.focus(box);
@@ -341,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, StuckProbeStop,
     ::testing::Values(
         StopWay{"ClosedWindow", [](ProgramRun& run, unsigned long window) { run.close_window(window); }},
-        StopWay{"SIGTERM", [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
+        StopWay{"SIGTERM",
+                [](ProgramRun& run, unsigned long) { ASSERT_EQ(kill(run.pid(), SIGTERM), 0); }},
         StopWay{"BreakKey", [](ProgramRun& run, unsigned long) { run.xdotool("key ctrl+Pause"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -386,8 +440,9 @@ TEST(WaitingProbe, AStopSignalEndsEveryWaitAtOnce) {
          // by the automatic display: its first pixel turns black.
          run.xdotool("key x");
          Screenshot shot;
-         ASSERT_TRUE(run.wait_for_screen(run.find_window("Tarnwick"),
-                                         [](const Screenshot& s) { return s.width > 0 && s.at(0, 0) == 0; }, shot));
+         ASSERT_TRUE(run.wait_for_screen(
+             run.find_window("Tarnwick"),
+             [](const Screenshot& s) { return s.width > 0 && s.at(0, 0) == 0; }, shot));
        }},
       {"the error box",
        [](ProgramRun& run) {

@@ -11,7 +11,7 @@
 namespace {
 // Grids beyond this many cells only cost memory; the parsing is the same.
 constexpr long long largest_fuzzed_grid = 1 << 16;
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enter_fuzz_folder();

@@ -18,7 +18,6 @@
 #include "pixel_checks.h"
 #include "tile_grid.h"
 
-
 // Shows a tile rectangle in a failed expectation.
 inline void PrintTo(const TileRect& r, std::ostream* out) {
   *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
@@ -43,10 +42,9 @@ class EditorFixture : public FileFixture {
   static void write_picture(const std::string& path, int width, int height, uint32_t colour) {
     std::vector<unsigned char> rgba;
     for (int i = 0; i < width * height; ++i)
-      rgba.insert(rgba.end(), {static_cast<unsigned char>(colour >> 16),
-                               static_cast<unsigned char>(colour >> 8),
-                               static_cast<unsigned char>(colour),
-                               static_cast<unsigned char>(colour >> 24)});
+      rgba.insert(rgba.end(),
+                  {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                   static_cast<unsigned char>(colour), static_cast<unsigned char>(colour >> 24)});
     ASSERT_EQ(lodepng_encode32_file(path.c_str(), rgba.data(), width, height), 0u);
   }
 

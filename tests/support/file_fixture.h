@@ -95,7 +95,8 @@ struct SpecialFile {
 
 // A device node that reads like /dev/zero: without end.
 inline void make_endless_device(const std::string& path) {
-  ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << "a device node needs the superuser";
+  ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0)
+      << "a device node needs the superuser";
 }
 
 inline std::vector<SpecialFile> special_files() {
@@ -113,7 +114,8 @@ inline std::vector<SpecialFile> special_files() {
       {"a device", make_endless_device},
       {"a link to a device outside its folder",
        [](const std::string& path) {
-         const std::filesystem::path outside = std::filesystem::path(path).parent_path().parent_path() / "device";
+         const std::filesystem::path outside =
+             std::filesystem::path(path).parent_path().parent_path() / "device";
          make_endless_device(outside.string());
          std::filesystem::create_symlink("../device", path);
        }},

@@ -1,5 +1,6 @@
 // What the tests read of a folder and its files: the names a folder holds, its files with
-// their contents, a file's inode, and the prefix of the names the file layer gives the temporary files of a save.
+// their contents, a file's inode, and the prefix of the names the file layer gives the temporary files
+// of a save.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,7 +17,7 @@ constexpr char temporary_prefix[] = ".tarnwick-write-";
 
 // The inode of the file at the path, links followed; 0 when there is none.
 inline ino_t inode_of(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   stat(path.c_str(), &status);
   return status.st_ino;
 }

@@ -83,5 +83,6 @@ inline void save_pictures_of_failed_test(const std::filesystem::path& folder) {
   const std::string name = pixel_pictures::test_name();
   pixel_pictures::write_png(folder / (name + ".png"), screen.pixels, screen.width, screen.height);
   pixel_pictures::write_png(folder / (name + ".expected.png"), expected, screen.width, screen.height);
-  pixel_pictures::write_png(folder / (name + ".difference.png"), difference, screen.width, screen.height);
+  pixel_pictures::write_png(folder / (name + ".difference.png"), difference, screen.width,
+                            screen.height);
 }

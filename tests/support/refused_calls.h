@@ -31,9 +31,12 @@ inline bool refuse_call(unsigned call, int error, int flags_argument = -1, unsig
     filter = {load_call, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1), refuse, allow};
   } else {
     const unsigned flags = offsetof(seccomp_data, args) + unsigned(flags_argument) * sizeof(__u64);
-    filter = {load_call, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3),
-              BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags), BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1),
-              refuse, allow};
+    filter = {load_call,
+              BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3),
+              BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags),
+              BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1),
+              refuse,
+              allow};
   }
   const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
@@ -52,7 +55,9 @@ inline bool refuse_file_locks() { return refuse_call(__NR_flock, ENOLCK); }
 
 // Has the system refuse this process every link made straight from a descriptor, as a system
 // does that lets only the superuser link any open file; false where it cannot.
-inline bool refuse_links_from_descriptors() { return refuse_call(__NR_linkat, ENOENT, 4, AT_EMPTY_PATH); }
+inline bool refuse_links_from_descriptors() {
+  return refuse_call(__NR_linkat, ENOENT, 4, AT_EMPTY_PATH);
+}
 
 // The two kinds of replacement: unnamed where the file system has unnamed files, else named.
 struct ReplacementKind {

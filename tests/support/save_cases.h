@@ -49,10 +49,14 @@ struct KeptTraits {
   std::string acl;
 
   static KeptTraits of(const std::string& file) {
-    struct stat status{};
+    struct stat status {};
     stat(file.c_str(), &status);
-    return {status.st_uid, status.st_gid, status.st_mode, status.st_nlink,
-            attribute_of(file, "user.note"), attribute_of(file, "system.posix_acl_access")};
+    return {status.st_uid,
+            status.st_gid,
+            status.st_mode,
+            status.st_nlink,
+            attribute_of(file, "user.note"),
+            attribute_of(file, "system.posix_acl_access")};
   }
   // The same with these mode bits cleared.
   KeptTraits without(mode_t bits) const {

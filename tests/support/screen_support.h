@@ -15,7 +15,6 @@
 #include "pixel_checks.h"
 #include "test_host.h"
 
-
 class ScreenTest : public ::testing::Test {
  protected:
   // A screen of the editor's size unless a test asks for another one.

@@ -33,15 +33,15 @@ class TestHost : public Host {
 
   std::string title;
   std::vector<Box> boxes;
-  std::deque<bool> answers;        // answers to the next boxes; Yes when empty
+  std::deque<bool> answers;  // answers to the next boxes; Yes when empty
   int frames_presented = 0;
-  bool keep_last_frame = true;     // copying a frame per pass costs time in long runs
+  bool keep_last_frame = true;  // copying a frame per pass costs time in long runs
   Image last_frame;
   std::function<void(const Image&)> on_present;
   // Runs when the program waits for input the test has not given; by default the test
   // has nothing more to give, so the program is asked to stop.
   std::function<void()> on_idle;
-  int idle_time_limit = 0;         // the time limit of the wait on_idle runs in (ms)
+  int idle_time_limit = 0;  // the time limit of the wait on_idle runs in (ms)
   bool stopped = false;
   int exit_status = -1;  // the status the program ended with
 };

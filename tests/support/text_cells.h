@@ -16,19 +16,21 @@ inline bool cell_shows(int row, int column, unsigned char code, uint32_t colour)
   const Image& screen = *screen_image();
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) {
-      const uint32_t p = screen.pixels[static_cast<std::size_t>((row - 1) * 16 + y) * screen.width + (column - 1) * 8 + x];
+      const uint32_t p = screen.pixels[static_cast<std::size_t>((row - 1) * 16 + y) * screen.width +
+                                       (column - 1) * 8 + x];
       const bool set = font_8x16[code][y] & (0x80 >> x);
       if (p != (set ? colour : opaque_black)) return false;
     }
   return true;
 }
 
-// Expects the text in the cells from (row, column) on, in that colour; reports the first cell that differs.
+// Expects the text in the cells from (row, column) on, in that colour; reports the first cell that
+// differs.
 inline void expect_text(int row, int column, std::string_view text, uint32_t colour) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (!cell_shows(row, column + static_cast<int>(i), static_cast<unsigned char>(text[i]), colour)) {
-      ADD_FAILURE() << "row " << row << ", column " << column + i << ": expected '" << text[i] << "' of \""
-                    << text << "\" in colour " << std::hex << colour;
+      ADD_FAILURE() << "row " << row << ", column " << column + i << ": expected '" << text[i]
+                    << "' of \"" << text << "\" in colour " << std::hex << colour;
       return;
     }
 }
