@@ -9,7 +9,7 @@ packages=(
   liblodepng-dev libstb-dev console-data zlib1g-dev
   libgtest-dev libbenchmark-dev fuse3 libfuse3-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
-  clang
+  clang clang-format
 )
 
 as_root() {

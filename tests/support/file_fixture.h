@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_needs.h"
 #include "test_host.h"
 #include "whole_file.h"
 
@@ -69,8 +69,7 @@ inline int run_with_file_size_limit(rlim_t bytes, const std::function<int()>& bo
   });
 }
 
-// What a child of run_on_own_disk ends with when it cannot mount its disk (only the superuser
-// can).
+// What a child ends with when it cannot mount what it needs (need_mounts).
 constexpr int cannot_mount = 98;
 
 // Runs body as run_in_child does, with a disk of its own (a tmpfs with these mount options:
@@ -79,7 +78,7 @@ constexpr int cannot_mount = 98;
 inline int run_on_own_disk(const std::string& folder, const std::string& options,
                            const std::function<int()>& body, unsigned long flags = 0) {
   return run_in_child([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!enter_own_mount_namespace() ||
         mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0)
       return cannot_mount;
     return body();

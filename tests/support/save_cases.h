@@ -19,15 +19,23 @@
 #include <string>
 #include <vector>
 
-constexpr uid_t superuser = 0;
-constexpr uid_t ordinary_user = 65534;
+#include "machine_needs.h"
 
-// Gives up the rights of the superuser, who may write read-only files, and its groups: for a
-// child process of a test.
+constexpr uid_t superuser = 0;
+// The user the tests save as, and its group: for the superuser, whose own files stand for
+// another user's, the user nobody; for anyone else the user running the tests.
+inline const uid_t ordinary_user = geteuid() == superuser ? 65534 : geteuid();
+inline const gid_t ordinary_group = geteuid() == superuser ? 65534 : getegid();
+
+// Gives up the rights of the superuser, who may write read-only files, and its groups, or the
+// capabilities an ordinary user has in a user namespace of its own: for a child process of a
+// test.
 inline void become_ordinary_user() {
-  if (geteuid() == 0 &&
-      (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 || setuid(ordinary_user) != 0))
-    _exit(99);
+  const bool given_up =
+      geteuid() == superuser
+          ? setgroups(0, nullptr) == 0 && setgid(ordinary_group) == 0 && setuid(ordinary_user) == 0
+          : drop_capabilities();
+  if (!given_up) _exit(99);
 }
 
 // The value of the file's extended attribute of that name; the empty text when it has none.
