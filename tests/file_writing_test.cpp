@@ -181,7 +181,7 @@ TEST_F(FileWritingTest, ASaveFollowsALinkOnlyWhereTheSystemWould) {
         return (error == (follows ? 0 : error_file_not_found) ? 0 : 2) | (links_kept ? 0 : 4);
       };
       const int result = run_on_own_disk("tiles", "size=64k", body, follows ? 0 : MS_NOSYMFOLLOW);
-      ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+      if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
       EXPECT_EQ(result, 0) << "2: not the error expected, 4: the links changed";
       const bool made_new = c.file != "real/b.zelk";
       EXPECT_EQ(names_in("real"), follows && made_new ? (std::vector<std::string>{"b.zelk", "new.zelk"})
@@ -282,11 +282,27 @@ TEST_F(FileWritingTest, ASaveBringsTheFileAndThenItsFolderToDisk) {
   }
 }
 
-// The replacement takes over every attribute of the old file, also those only the superuser
-// may set, and drops the ACL the folder's default ACL gives every new file.
-TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
+// Saves an old bundle that has just these extended attributes, in a tiles folder whose default
+// ACL gives every new file an ACL: the replacement has just the same attributes.
+void expect_a_replacement_keeps_just(const std::map<std::string, std::string>& attributes) {
   const std::string folder_acl = acl_granting(4321);
   ASSERT_EQ(setxattr("tiles", "system.posix_acl_default", folder_acl.data(), folder_acl.size(), 0), 0);
+  write_whole_file(bundle, "old\r\n");
+  ASSERT_EQ(removexattr(bundle.c_str(), "system.posix_acl_access"), 0)
+      << "the folder gave the file no ACL";
+  for (const auto& [name, value] : attributes)
+    ASSERT_EQ(setxattr(bundle.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << name;
+  const ino_t before = inode_of(bundle);
+  EXPECT_EQ(save(bundle, {"new"}), 0);
+  EXPECT_NE(inode_of(bundle), before) << "not replaced";
+  EXPECT_EQ(attributes_of(bundle), attributes);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  fs::remove(bundle);
+}
+
+// The replacement takes over every attribute of the old file, and drops the ACL the folder's
+// default ACL gives every new file.
+TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
   struct AttributeCase {
     std::string name;
     std::map<std::string, std::string> attributes;
@@ -294,29 +310,25 @@ TEST_F(FileWritingTest, AReplacementKeepsEveryExtendedAttributeAndGainsNone) {
   const std::vector<AttributeCase> cases = {
       {"none", {}},
       {"user attributes, one of 3000 bytes", {{"user.a", "1"}, {"user.b", std::string(3000, 'b')}}},
-      {"an attribute only the superuser may set", {{"trusted.t", "x"}}},
       {"an ACL other than the folder's", {{"system.posix_acl_access", acl_granting(1234)}}},
   };
   for (const AttributeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    write_whole_file(bundle, "old\r\n");
-    ASSERT_EQ(removexattr(bundle.c_str(), "system.posix_acl_access"), 0)
-        << "the folder gave the file no ACL";
-    for (const auto& [name, value] : c.attributes)
-      ASSERT_EQ(setxattr(bundle.c_str(), name.c_str(), value.data(), value.size(), 0), 0) << name;
-    const ino_t before = inode_of(bundle);
-    EXPECT_EQ(save(bundle, {"new"}), 0);
-    EXPECT_NE(inode_of(bundle), before) << "not replaced";
-    EXPECT_EQ(attributes_of(bundle), c.attributes);
-    EXPECT_EQ(read_whole_file(bundle), "new\r\n");
-    fs::remove(bundle);
+    expect_a_replacement_keeps_just(c.attributes);
   }
+}
+
+// The replacement takes over also an attribute that only the superuser may set.
+TEST_F(FileWritingTest, AReplacementKeepsAnAttributeOnlyTheSuperuserMaySet) {
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
+  expect_a_replacement_keeps_just({{"trusted.t", "x"}});
 }
 
 // Every write clears a file's capabilities: a save gives them back after its last write,
 // replaced or in place. An ordinary user may not give them back: the save, written in place,
-// reports it (70).
+// reports it (70). Only the superuser may give the file capabilities in the first place.
 TEST_F(FileWritingTest, ASaveGivesBackTheCapabilitiesWritingCleared) {
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
   struct CapabilityCase {
     std::string name;
     bool second_name;
@@ -378,8 +390,9 @@ int who_may_open(const std::string& file) {
 // While a named temporary is written no one but its owner may open it: not its group, not a
 // user its ACL or its folder's default ACL grants. The complete file is open to just those the
 // old file was open to, or, for a new file, those a file made anew in its folder is open to,
-// whichever the kind of its replacement.
+// whichever the kind of its replacement. Only the superuser may open files as those others.
 TEST_F(FileWritingTest, AReplacementIsOpenToItsOwnerAloneUntilItIsComplete) {
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
   const auto old_file = [](mode_t mode, const std::string& acl) {
     return [=] {
       write_old_bundle_of_ordinary_user();
@@ -459,10 +472,12 @@ TEST_F(FileWritingTest, AFileWhoseAttributesCannotBeCopiedIsWrittenInPlace) {
             }),
             0);
   EXPECT_EQ(inode_of(bundle), before);
-  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
-  EXPECT_EQ(attribute_of(bundle, "user.note"), "kept");
   EXPECT_EQ(fs::status(bundle).permissions(),
             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  // Readable again for its owner, who may be the one running the test.
+  fs::permissions(bundle, fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(read_whole_file(bundle), "new\r\n");
+  EXPECT_EQ(attribute_of(bundle, "user.note"), "kept");
 }
 
 // Where the file system has no unnamed files, the replacement is a temporary named beside the
@@ -526,6 +541,7 @@ TEST_F(FileWritingTest, AReplacementIsUnnamedOnlyWhereItCanBeNamedAtTheClose) {
       {"an ordinary user refused links from a descriptor", true, false, true},
   };
   give_tiles_to_ordinary_user();
+  bool without_mounts = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_old_bundle_of_ordinary_user();
@@ -542,12 +558,16 @@ TEST_F(FileWritingTest, AReplacementIsUnnamedOnlyWhereItCanBeNamedAtTheClose) {
     };
     // A disk of its own over /proc hides it from the child.
     const int result = c.without_proc ? run_on_own_disk("/proc", "size=4k", body) : run_in_child(body);
-    ASSERT_NE(result, cannot_mount) << "hiding /proc needs the superuser";
+    if (result == cannot_mount) {  // the case with /proc runs all the same
+      without_mounts = true;
+      continue;
+    }
     EXPECT_EQ(result, 0) << "2: not the kind of replacement expected, 4: an error";
     EXPECT_NE(inode_of(bundle), before) << "not replaced";
     EXPECT_EQ(read_whole_file(bundle), "new\r\n");
     EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
   }
+  if (without_mounts) SKIP_FOR_WANT_OF(need_mounts);
 }
 
 // A save killed while it writes its replacement: an unnamed one goes with the process, a
@@ -658,7 +678,7 @@ TEST_F(FileWritingTest, AFileThatIsAMountOfItsOwnIsWrittenInPlace) {
         return (in_place ? 0 : 2) | (under_kept ? 0 : 4) |
                (names == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
       });
-      ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
+      if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
       EXPECT_EQ(result, 0)
           << "2: not written in place, 4: the file under the mount changed, 8: names left";
     }
@@ -684,7 +704,7 @@ TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoRepl
       return (reported ? 0 : 2) | (mounted_kept && old_kept ? 0 : 4) |
              (names_in("tiles") == std::vector<std::string>{"b.zelk", "source"} ? 0 : 8);
     });
-    ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
+    if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
     EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
   }
 }
@@ -702,8 +722,10 @@ bool set_folder_flags(const std::string& folder, int flags) {
 // never take the old file's place, and a file made there could never be taken back: a file
 // there is written in place, a new file is made only where it can be made whole before it gets
 // its name (in an append-only folder, with unnamed files), and otherwise refused (70), and no
-// save, failed or not, leaves anything behind.
+// save, failed or not, leaves anything behind. Only the superuser may set the folder's flags: a
+// user namespace gives no right to them.
 TEST_F(FileWritingTest, AFolderThatKeepsItsNamesIsWrittenInPlaceAndGetsNothingMore) {
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
   struct FlagCase {
     std::string name;
     int flags;
@@ -716,7 +738,7 @@ TEST_F(FileWritingTest, AFolderThatKeepsItsNamesIsWrittenInPlaceAndGetsNothingMo
       const int result = run_on_own_tiles_disk(kind, "size=64k", [&] {
         write_whole_file(bundle, "old\r\n");
         const ino_t before = inode_of(bundle);
-        if (!set_folder_flags("tiles", c.flags)) return cannot_mount;
+        if (!set_folder_flags("tiles", c.flags)) return 1;
         bool in_place = true;
         for (int save_number = 0; save_number < 3; ++save_number)
           in_place = in_place && save(bundle, {"new"}) == 0 && inode_of(bundle) == before;
@@ -739,9 +761,10 @@ TEST_F(FileWritingTest, AFolderThatKeepsItsNamesIsWrittenInPlaceAndGetsNothingMo
                     ? 0
                     : 16);
       });
-      ASSERT_NE(result, cannot_mount) << "the folder's flags need the superuser";
-      EXPECT_EQ(result, 0) << "2: not written in place, 4: the new file not as expected, 8: the failed "
-                              "save not reported as expected, 16: other names in the folder";
+      if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
+      EXPECT_EQ(result, 0) << "1: the flags refused, 2: not written in place, 4: the new file not as "
+                              "expected, 8: the failed save not reported as expected, 16: other "
+                              "names in the folder";
     }
 }
 
@@ -783,7 +806,7 @@ TEST_F(FileWritingTest, WithNoFreeInodeAFileIsWrittenInPlace) {
       return (full ? 0 : 2) | (in_place ? 0 : 4) | (refused ? 0 : 8) |
              (names_in("tiles").size() == 1 ? 0 : 16);
     });
-    ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+    if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
     EXPECT_EQ(result, 0)
         << "2: inodes left, 4: not written in place, 8: the new file not refused with 75, "
            "16: a file left";

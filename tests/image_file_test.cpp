@@ -121,17 +121,17 @@ TEST_F(ImageFile, GivesMinusOneWithoutAnErrorForWhatCannotBeDecoded) {
 }
 
 // A FIFO, socket or device, also at the end of a link, loads as no picture at once: the load
-// neither waits nor reads without end. Each load runs in a child process that a blocked load
-// cannot outlast.
+// neither waits nor reads without end. Each load runs in the child process that made the file,
+// which a blocked load cannot outlast.
 TEST_F(ImageFile, GivesMinusOneAtOnceForWhatIsNotARegularFile) {
   fs::create_directories(folder / "tiles");
   const std::string file = path("tiles/special.png");
   for (const SpecialFile& special : special_files()) {
     SCOPED_TRACE(special.name);
-    ASSERT_NO_FATAL_FAILURE(special.make(file));
-    const int result =
-        run_in_child([&] { return load_image_file(file) == -1 && !error_pending() ? 0 : 1; }, 5);
-    EXPECT_EQ(result, 0);
+    const int result = run_with_special_file(
+        special, file, [&] { return load_image_file(file) == -1 && !error_pending() ? 0 : 1; }, 5);
+    if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
+    EXPECT_EQ(result, 0) << "1: not refused without an error, " << cannot_make << ": not made";
     fs::remove(file);
     fs::remove(folder / "device");
   }

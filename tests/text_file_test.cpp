@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "file_fixture.h"
 #include "file_writing.h"
@@ -79,6 +80,10 @@ class TextFileTest : public ::testing::Test {
     STEP(close_file());
     return host_->error_numbers();
   }
+
+  // Saves as an ordinary user in the situations of save_cases() that need another user, or in
+  // the others (see below).
+  void expect_each_save_case(bool with_another_user);
 
   TestHost* host_ = nullptr;
   std::string folder_;
@@ -363,26 +368,35 @@ TEST_F(TextFileTest, MapsRefusedOpensToTheirErrors) {
 }
 
 // A FIFO, socket or device, also at the end of a link, is refused at once for reading and for
-// writing, and stays what it was: a save never puts a regular file in its place.
+// writing, and stays what it was: a save never puts a regular file in its place. Each case runs
+// in the child process that made the file.
 TEST_F(TextFileTest, RefusesWhatIsNotARegularFileAtOnceAndLeavesIt) {
   fs::create_directory(path("tiles"));
   const std::string file = path("tiles/s.zelk");
+  // The file as its name shows it, and as what the name leads to.
+  const auto traits = [&] {
+    struct stat named {};
+    struct stat target {};
+    lstat(file.c_str(), &named);
+    stat(file.c_str(), &target);
+    return std::tuple(named.st_ino, target.st_ino, target.st_mode, entries("tiles"));
+  };
   for (const SpecialFile& special : special_files()) {
     SCOPED_TRACE(special.name);
-    ASSERT_NO_FATAL_FAILURE(special.make(file));
-    struct stat named, target;
-    ASSERT_EQ(lstat(file.c_str(), &named), 0);
-    ASSERT_EQ(stat(file.c_str(), &target), 0);
-    for (const FileMode mode : {FileMode::input, FileMode::output}) {
-      EXPECT_EQ(open_in_child(file, mode), error_device_unavailable);
-      struct stat named_after, target_after;
-      ASSERT_EQ(lstat(file.c_str(), &named_after), 0);
-      ASSERT_EQ(stat(file.c_str(), &target_after), 0);
-      EXPECT_EQ(named_after.st_ino, named.st_ino);
-      EXPECT_EQ(target_after.st_ino, target.st_ino);
-      EXPECT_EQ(target_after.st_mode, target.st_mode);
-      EXPECT_EQ(entries("tiles"), std::vector<std::string>{"s.zelk"});
-    }
+    const int result = run_with_special_file(special, file, [&] {
+      const auto before = traits();
+      int wrong = 0, bit = 1;
+      for (const FileMode mode : {FileMode::input, FileMode::output}) {
+        wrong |= open_in_child(file, mode) == error_device_unavailable ? 0 : bit;
+        wrong |= traits() == before ? 0 : bit << 1;
+        bit <<= 2;
+      }
+      return wrong;
+    });
+    if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
+    EXPECT_EQ(result, 0) << "1, 4: reading, writing not refused at once with 68; 2, 8: the file "
+                            "changed after reading, writing; "
+                         << cannot_make << ": not made";
     fs::remove(file);
     fs::remove(path("device"));
   }
@@ -471,10 +485,12 @@ int write_as_ordinary_user(const std::string& file, const ReplacementKind& kind 
 // A save replaces the file only where the new file keeps all the old one had, and decides so
 // before it writes anything; anywhere else it writes the file itself, as an ordinary user can.
 // A replacement of either kind ends with just the old file's traits, and a named one lets no
-// one else open it while it is written.
-TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
+// one else open it while it is written. The situations whose folder or files are another
+// user's are a test of their own: only the superuser can make them.
+void TextFileTest::expect_each_save_case(bool with_another_user) {
   for (const ReplacementKind& kind : replacement_kinds)
     for (const SaveCase& c : save_cases()) {
+      if (needs_another_user(c) != with_another_user) continue;
       SCOPED_TRACE(kind.name + ", " + c.name);
       const std::string file = path("shared/b.zelk");
       fs::create_directory(path("shared"));
@@ -498,6 +514,13 @@ TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) {
     }
 }
 
+TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFile) { expect_each_save_case(false); }
+
+TEST_F(TextFileTest, WritesInPlaceWhereAReplacementCannotKeepTheFileInAnotherUsersFolder) {
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
+  expect_each_save_case(true);
+}
+
 // An in-place write that fails is reported once, and leaves the old file as it was.
 TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   fs::create_directory(path("shared"));
@@ -509,7 +532,9 @@ TEST_F(TextFileTest, AFailedWriteInPlaceLeavesTheOldFile) {
   EXPECT_EQ(read_whole_file(file), "old\r\n");
 
   // A second name makes the superuser write in place too; the limit stands for a full disk.
+  // The folder is writable again, for the second name to be made by anyone.
   chmod(file.c_str(), 0644);
+  chmod(path("shared").c_str(), 0755);
   give_second_name(file);
   const std::vector<std::string> lines(20000, std::string(78, 'w'));
   const int result = run_with_file_size_limit(
@@ -649,6 +674,7 @@ TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
   };
   const std::string disk = path("disk");
   fs::create_directory(disk);
+  bool without_mounts = false;
   for (const SaveWay& way : save_ways)
     for (const DiskCase& c : cases) {
       SCOPED_TRACE(way.name + ", " + c.name);
@@ -665,10 +691,14 @@ TEST_F(TextFileTest, AFullDiskKeepsTheOldFileWhole) {
       };
       const int result =
           c.small_disk ? run_on_own_disk(disk, "size=16k", save) : run_with_file_size_limit(4096, save);
-      ASSERT_NE(result, cannot_mount) << "a disk of its own needs the superuser";
+      if (result == cannot_mount) {  // the cases without a disk of their own run all the same
+        without_mounts = true;
+        continue;
+      }
       EXPECT_EQ(result, 0) << "1: not reported once, 2: the old file changed";
       for (const auto& entry : fs::directory_iterator(disk)) fs::remove(entry.path());
     }
+  if (without_mounts) SKIP_FOR_WANT_OF(need_mounts);
 }
 
 TEST_F(TextFileTest, TellsExistingFilesFromFoldersAndMissingOnes) {

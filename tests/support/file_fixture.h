@@ -1,8 +1,9 @@
 // A fresh working folder per test, with a tiles folder in it, left again at the end; child
 // processes, also under a file-size limit or on a disk of their own; and the kinds of file
-// that no open may take.
+// that no open may take, each made in a child process that then opens it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -85,38 +86,69 @@ inline int run_on_own_disk(const std::string& folder, const std::string& options
   });
 }
 
+// What a child ends with when it cannot make the file it needs.
+constexpr int cannot_make = 96;
+
 // A kind of file that no open may take, since it could block the program, read without end or
-// be replaced by a save: made at a path that lies in a folder inside the test's folder.
+// be replaced by a save: made at a path that lies in a folder inside the test's folder, in the
+// child process that opens it (see run_with_special_file); 0 when made, else what the child
+// ends with.
 struct SpecialFile {
   std::string name;
-  std::function<void(const std::string& path)> make;
+  std::function<int(const std::string& path)> make;
 };
 
-// A device node that reads like /dev/zero: without end.
-inline void make_endless_device(const std::string& path) {
-  ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0)
-      << "a device node needs the superuser";
+// Makes a device at path that reads like /dev/zero: without end. The superuser makes a device
+// node; anyone else, who may make none, mounts /dev/zero over a plain file in a mount namespace
+// of this process's own, and then gives up the capabilities that came with it. So it is only
+// for a child process, whose device the parent does not see.
+inline int make_endless_device(const std::string& path) {
+  if (geteuid() == 0) return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 ? 0 : cannot_make;
+  if (!enter_own_mount_namespace()) return cannot_mount;
+  const int plain = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (plain < 0) return cannot_make;
+  close(plain);
+  return mount("/dev/zero", path.c_str(), nullptr, MS_BIND, nullptr) == 0 && drop_capabilities()
+             ? 0
+             : cannot_make;
 }
 
 inline std::vector<SpecialFile> special_files() {
   return {
-      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }},
+      {"a FIFO",
+       [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0 ? 0 : cannot_make; }},
       {"a socket",
        [](const std::string& path) {
          const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
          path.copy(address.sun_path, sizeof address.sun_path - 1);
-         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
          close(fd);
+         return bound ? 0 : cannot_make;
        }},
       {"a device", make_endless_device},
       {"a link to a device outside its folder",
        [](const std::string& path) {
          const std::filesystem::path outside =
              std::filesystem::path(path).parent_path().parent_path() / "device";
-         make_endless_device(outside.string());
+         const int made = make_endless_device(outside.string());
+         if (made != 0) return made;
          std::filesystem::create_symlink("../device", path);
+         return 0;
        }},
   };
+}
+
+// Runs body as run_in_child does, in a child that makes the special file at path first; gives
+// what the make gives where it fails (cannot_mount where a device needs a mount the system
+// refuses the child).
+inline int run_with_special_file(const SpecialFile& special, const std::string& path,
+                                 const std::function<int()>& body, unsigned timeout_seconds = 10) {
+  return run_in_child(
+      [&] {
+        const int made = special.make(path);
+        return made != 0 ? made : body();
+      },
+      timeout_seconds);
 }
