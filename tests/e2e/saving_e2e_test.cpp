@@ -133,7 +133,7 @@ class SavingE2E : public ::testing::Test {
 
   // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
   // bundle waits when this returns.
-  void start_a_held_save(const e2e::HeldDisk& disk) {
+  void start_a_held_save(e2e::HeldDisk& disk) {
     ASSERT_TRUE(disk.mounted()) << "no file system over the tiles folder";
     ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
     disk.hold_writes();
@@ -268,7 +268,7 @@ class EveryStop : public SavingE2E, public ::testing::WithParamInterface<StopWay
 // clearing up after it, which waits for the held write to give up, is not the program's.
 TEST_P(EveryStop, EndsTheProgramWhileTheDiskHoldsTheSave) {
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-  const e2e::HeldDisk disk(tiles_folder());
+  e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
   const auto asking = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(GetParam().stop(*run, window));
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EveryStop, ::testing::ValuesIn(stop_ways),
 TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
   e2e::SecondXServer display;
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-  const e2e::HeldDisk disk(tiles_folder());
+  e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
   display.end_now();
   const auto lost = std::chrono::steady_clock::now();
