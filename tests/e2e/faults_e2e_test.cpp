@@ -18,7 +18,9 @@
 #include "editor_checks.h"
 #include "folder_entries.h"
 #include "harness.h"
+#include "held_disk.h"
 #include "held_folder.h"
+#include "machine_needs.h"
 #include "process_status.h"
 #include "refused_calls.h"
 #include "save_cases.h"
@@ -162,6 +164,8 @@ struct LargeSaveWay {
   std::string name;
   SaveWay way;
   ReplacementKind kind;
+  // True when the save makes an unnamed replacement.
+  bool unnamed_replacement() const { return !way.second_name && kind.unnamed; }
   friend void PrintTo(const LargeSaveWay& w, std::ostream* out) { *out << w.name; }
 };
 const std::vector<LargeSaveWay> large_save_ways = {
@@ -174,9 +178,13 @@ const std::vector<LargeSaveWay> large_save_ways = {
 // that holds the save's first write: the save is met part-way whatever the machine's speed, in
 // a replacement of the bundle part of which is written, or, for files with a second name, at
 // the close of the bundle itself, whose lines waited in memory and are about to be written
-// over the old text.
+// over the old text. The writes are held by a watch on the tiles folder of the real disk where
+// the system gives one, else by the held-writes file system over it, which has no unnamed
+// files. Every test begins with the save held.
 class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSaveWay> {
  protected:
+  void SetUp() override { start_save(); }
+
   // The program refused unnamed files before it starts, for a named replacement.
   e2e::StartUp start_up() const {
     if (GetParam().kind.unnamed) return {};
@@ -190,18 +198,18 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
     if (GetParam().way.second_name) {
       ASSERT_NO_FATAL_FAILURE(give_second_names());
     }
+    ASSERT_NO_FATAL_FAILURE(set_up_hold());
+    if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(open_bundle("big"));
     for (const std::string name : {"big.zelk", "big.ofst"})
       old_inodes[name] = inode_of(run->folder() + "/tiles/" + name);
-    folder = std::make_unique<e2e::HeldFolder>(run->folder() + "/tiles");
-    ASSERT_TRUE(folder->watching()) << "no watch that holds the writes into the tiles folder";
-    folder->hold_writes();
+    hold->hold_writes();
     run->xdotool("key F2");
     ASSERT_TRUE(wait_for_dialogue("SAVE FILE  ... leave empty to keep using big"));
     program = run->pid();
     ASSERT_GT(program, 0);
     run->xdotool("key Return");
-    ASSERT_TRUE(folder->wait_for_held_write()) << "the save was not held";
+    ASSERT_TRUE(hold->wait_for_held_write()) << "the save was not held";
     ASSERT_TRUE(run->writes_in("tiles")) << "no save in progress";
     if (!GetParam().kind.unnamed) {
       ASSERT_FALSE(temporary_files(*run).empty()) << "no named temporary";
@@ -215,6 +223,22 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
       second_names[second] = files_at_start.at(name);
     }
   }
+  // Sets up what holds the writes into the tiles folder: the watch where the system gives one,
+  // else the held-writes file system, which has no unnamed files to hold an unnamed
+  // replacement in. Before the bundle is opened: the editor would miss its tile's picture
+  // while the file system's mount takes the files away for a moment.
+  void set_up_hold() {
+    const std::string tiles = run->folder() + "/tiles";
+    auto watch = std::make_unique<e2e::HeldFolder>(tiles);
+    if (watch->watching()) {
+      hold = std::move(watch);
+      return;
+    }
+    if (GetParam().unnamed_replacement()) SKIP_FOR_WANT_OF(need_pre_content_watch);
+    auto disk = std::make_unique<e2e::HeldDisk>(tiles);
+    ASSERT_TRUE(disk->mounted()) << "no file system over the tiles folder";
+    hold = std::move(disk);
+  }
   // The old files whole, and still the same files: the save met part-way put no replacement
   // in their place.
   void expect_old_files() {
@@ -225,17 +249,17 @@ class LargeSave : public FaultsE2E, public ::testing::WithParamInterface<LargeSa
       EXPECT_TRUE(read_whole_file(second) == contents) << second << " changed";
   }
   pid_t program = -1;
-  std::unique_ptr<e2e::HeldFolder> folder;
   std::map<std::string, ino_t> old_inodes;
   std::map<std::string, std::string> second_names;
+  // Ends before the program run, whose tiles folder its file system may be mounted over.
+  std::unique_ptr<e2e::WriteHold> hold;
 };
 
 // The signal goes to the thread held in the write, which takes it as soon as the write returns,
 // before the save can go on: the stop is met part-way for sure.
 TEST_P(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
-  ASSERT_NO_FATAL_FAILURE(start_save());
-  ASSERT_EQ(tgkill(program, folder->held_thread(), SIGTERM), 0);
-  folder->let_writes_go();
+  ASSERT_EQ(tgkill(program, hold->held_thread(), SIGTERM), 0);
+  hold->let_writes_go();
   EXPECT_EQ(run->wait_for_exit(), 0);
   EXPECT_TRUE(temporary_files(*run).empty());
   expect_old_files();
@@ -245,19 +269,19 @@ TEST_P(LargeSave, AStopSignalDropsTheSaveAndLeavesNoTemporaryFile) {
 // still leave, a temporary named but not yet renamed over the old file, or one from a file
 // system without unnamed files, the next save removes.
 TEST_P(LargeSave, AKillLeavesTheOldFilesWholeAndTheNextSaveLeavesNoTemporaryFile) {
-  ASSERT_NO_FATAL_FAILURE(start_save());
   ASSERT_EQ(kill(program, SIGKILL), 0);
   EXPECT_EQ(run->wait_for_exit(), -1);  // ended by the signal
-  folder.reset();
   auto left = tiles_folder(*run);
   for (const std::string& name : temporary_files(*run)) {
     files_at_start[name] = left[name];
     EXPECT_EQ(name.find(".zelk"), std::string::npos) << name;
   }
   expect_old_files();
+  hold.reset();
 
-  // The same tiles folder again, with a temporary as a killed save leaves one: the list holds
-  // the bundle alone, the prompt right below it, and the next save removes the temporary.
+  // The same tiles folder again, on the real disk with nothing held, with a temporary as a
+  // killed save leaves one: the list holds the bundle alone, the prompt right below it, and
+  // the next save removes the temporary.
   left[std::string(temporary_prefix) + "Killed"] = "TILEDATA_START\r\n0,0,0,0,200,200\r\nt,t";
   left["../writetile.png"] = e2e::png(2, 2, 0x00FF00u);
   ASSERT_NO_FATAL_FAILURE(start(left, start_up()));

@@ -256,7 +256,9 @@ ProgramRun::ProgramRun(const std::string& program, const std::map<std::string, s
     if (chdir(root_.c_str()) != 0 || !freopen(log_.c_str(), "w", stdout) ||
         !freopen(error_log_.c_str(), "w", stderr))
       _exit(126);
-    if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
+    if (user && *user != geteuid() &&
+        (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0))
+      _exit(125);
     // Set after the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (start_up.prepare) start_up.prepare();

@@ -85,8 +85,10 @@ class ProgramRun {
  public:
   // Copies the program file into a fresh temporary folder beside a tiles/ folder with the
   // given files (name and contents), and starts it there with standard output and standard
-  // error to logs of their own. Given a user id, the program runs as that user (its group the
-  // same number, no other groups), and the folders on the way to its own are open to every user.
+  // error to logs of their own. Given a user id, the folders on the way to its own are open to
+  // every user, and the program runs as that user: as the user running the tests where it is
+  // that one, else with its group the same number and no other groups (which only the
+  // superuser may give it).
   explicit ProgramRun(const std::string& program,
                       const std::map<std::string, std::string>& tile_files = {},
                       std::optional<uid_t> user = std::nullopt, const StartUp& start_up = {});

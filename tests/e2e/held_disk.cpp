@@ -41,7 +41,7 @@ HeldDisk::HeldDisk(const std::string& folder)
 }
 
 HeldDisk::~HeldDisk() {
-  fs::remove(hold_);
+  let_writes_go();
   if (pid_ < 0) return;
   int status = 0;
   run_tool({"fusermount3", "-u", folder_}, &status);
@@ -55,10 +55,15 @@ HeldDisk::~HeldDisk() {
 
 bool HeldDisk::mounted() const { return device_of(folder_) != device_of(files_); }
 
-void HeldDisk::hold_writes() const { std::ofstream(hold_) << "held\n"; }
+void HeldDisk::hold_writes() { std::ofstream(hold_) << "held\n"; }
 
-bool HeldDisk::wait_for_held_write(int timeout_ms) const {
-  return wait_until([&] { return fs::exists(held_); }, timeout_ms);
+void HeldDisk::let_writes_go() { fs::remove(hold_); }
+
+// The held file, whole once it is there, holds the thread's id.
+pid_t HeldDisk::held_thread() const {
+  pid_t thread = 0;
+  std::ifstream(held_) >> thread;
+  return thread;
 }
 
 }  // namespace e2e

@@ -59,10 +59,6 @@ HeldFolder::~HeldFolder() {
   close(watch_);
 }
 
-bool HeldFolder::wait_for_held_write(int timeout_ms) const {
-  return wait_until([&] { return held_thread_ != 0; }, timeout_ms);
-}
-
 void HeldFolder::answer_checks() {
   std::vector<int> held;  // the files of the checks kept waiting
   const auto let_go = [&] {

@@ -12,30 +12,25 @@
 #include <string>
 #include <thread>
 
-#include "harness.h"
+#include "write_hold.h"
 
 namespace e2e {
 
-class HeldFolder {
+class HeldFolder final : public WriteHold {
  public:
   // Watches the folder's files from now on: those opened before are not held.
   explicit HeldFolder(const std::string& folder);
   // Lets held writes go on and ends the watch.
-  ~HeldFolder();
+  ~HeldFolder() override;
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
 
   // False when the system gave no such watch: it needs the superuser, Linux 6.14 or later and
   // a file system that allows checks before content is touched.
   bool watching() const { return watch_ >= 0; }
-  // From now on every write into the folder waits.
-  void hold_writes() { holding_ = true; }
-  // Lets the held writes and those to come go on.
-  void let_writes_go() { holding_ = false; }
-  // Waits until a write is held; false after the timeout.
-  bool wait_for_held_write(int timeout_ms = patience_ms) const;
-  // The thread held in a write, once one is (0 before).
-  pid_t held_thread() const { return held_thread_; }
+  void hold_writes() override { holding_ = true; }
+  void let_writes_go() override { holding_ = false; }
+  pid_t held_thread() const override { return held_thread_; }
 
  private:
   void answer_checks();

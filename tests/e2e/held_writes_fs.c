@@ -1,7 +1,8 @@
 // A file system for the end-to-end tests whose writes stop answering on command: mounted over
-// a folder, it shows the files of another folder as they are, and while the hold file exists
-// every write waits, as on a disk that no longer answers; the held file is created once one
-// does. An interrupted write ends with EINTR, so a process stuck in one can still be killed.
+// a folder, it shows the files of another folder as they are, their inode numbers too, and
+// while the hold file exists every write waits, as on a disk that no longer answers; once one
+// does, the held file appears, holding the id of the thread whose write waits. An interrupted
+// write ends with EINTR, so a process stuck in one can still be killed.
 //
 // held_writes_fs FOLDER HOLD HELD MOUNT-POINT [FUSE OPTIONS]
 #define FUSE_USE_VERSION 31
@@ -28,12 +29,23 @@ static const char* shown(const char* path, char* buffer) {
 
 static int result(int value) { return value < 0 ? -errno : value; }
 
+// Writes the held file with the id of the thread whose request this is: under another name
+// first, so that the held file is whole whenever it is there.
+static void announce_held_write(void) {
+  char part[PATH_MAX];
+  snprintf(part, sizeof part, "%s.part", held);
+  FILE* file = fopen(part, "w");
+  if (file == NULL) return;
+  fprintf(file, "%d\n", (int)fuse_get_context()->pid);
+  if (fclose(file) == 0) rename(part, held);
+}
+
 // Waits while the hold file exists; -EINTR once the waiting process is interrupted.
 static int wait_while_held(void) {
   int announced = 0;
   while (access(hold, F_OK) == 0) {
     if (!announced) {
-      close(open(held, O_WRONLY | O_CREAT, 0644));
+      announce_held_write();
       announced = 1;
     }
     if (fuse_interrupted()) return -EINTR;
@@ -128,7 +140,16 @@ static int do_chown(const char* path, uid_t user, gid_t group, struct fuse_file_
                              : lchown(shown(path, real), user, group));
 }
 
+// The files' own inode numbers show through the mount: a test tells a file written in place
+// from a replacement by them.
+static void* do_init(struct fuse_conn_info* connection, struct fuse_config* config) {
+  (void)connection;
+  config->use_ino = 1;
+  return NULL;
+}
+
 static const struct fuse_operations operations = {
+    .init = do_init,
     .getattr = do_getattr,
     .readdir = do_readdir,
     .open = do_open,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "machine_needs.h"
 #include "probe_frame.h"
 #include "process_status.h"
 
@@ -249,14 +250,17 @@ TEST(SecondConnection, ADisplayThatTakesNoSecondConnectionEndsWithStatus2AndSays
       << run.error_output();
 }
 
-// Starts the program with /proc taken away from its view: the system cannot tell it the file
-// it runs. (AddressSanitizer reads its memory map from /proc, so it cannot run so.)
+// What the program's process ends with, before the program starts, where it cannot have
+// mounts of its own.
+constexpr int cannot_mount = 98;
+
+// Starts the program with /proc taken away from its view, in a mount namespace of its own:
+// the system cannot tell it the file it runs. (AddressSanitizer reads its memory map from
+// /proc, so it cannot run so.)
 e2e::StartUp without_proc(const std::string& started_as) {
   return {[] {
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-              _exit(124);
+            if (!enter_own_mount_namespace() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+              _exit(cannot_mount);
           },
           started_as};
 }
@@ -267,7 +271,10 @@ TEST(ProgramFolderE2E, WithoutTheRunningFileTheFolderOfArgv0IsTheProgramsFolder)
 #endif
   // Started from the folder above its own, by a path relative to it.
   ProgramRun run(TW_PROBE, {}, std::nullopt, without_proc("run/tw_probe"));
-  ASSERT_TRUE(run.wait_for_line("ready")) << run.error_output();
+  ASSERT_TRUE(e2e::wait_until([&] { return run.wrote_line("ready") || !run.running(); }))
+      << run.error_output();
+  if (!run.running() && run.wait_for_exit() == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
+  ASSERT_TRUE(run.wrote_line("ready")) << run.error_output();
   EXPECT_TRUE(run.wait_for_line("folder " + run.folder()));
   run.close_window(run.find_window("Tarnwick"));
   EXPECT_EQ(run.wait_for_exit(), 0);
@@ -279,7 +286,9 @@ TEST(ProgramFolderE2E, WhenNeitherTellsItTheProgramEndsWithStatus4AndSaysSo) {
 #endif
   // A bare name, as a start through PATH gives.
   ProgramRun run(TW_PROBE, {}, std::nullopt, without_proc("tw_probe"));
-  EXPECT_EQ(run.wait_for_exit(), 4);
+  const int status = run.wait_for_exit();
+  if (status == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
+  EXPECT_EQ(status, 4);
   EXPECT_EQ(run.error_output(), "Tarnwick: cannot find the folder that holds the program\n");
   EXPECT_TRUE(run.output_lines().empty());
 }

@@ -133,7 +133,7 @@ class SavingE2E : public ::testing::Test {
 
   // Opens the cave and has F2 save it on a disk that holds the first write; a write of the
   // bundle waits when this returns.
-  void start_a_held_save(const e2e::HeldDisk& disk) {
+  void start_a_held_save(e2e::HeldDisk& disk) {
     ASSERT_TRUE(disk.mounted()) << "no file system over the tiles folder";
     ASSERT_NO_FATAL_FAILURE(open_bundle("cave"));
     disk.hold_writes();
@@ -268,7 +268,7 @@ class EveryStop : public SavingE2E, public ::testing::WithParamInterface<StopWay
 // clearing up after it, which waits for the held write to give up, is not the program's.
 TEST_P(EveryStop, EndsTheProgramWhileTheDiskHoldsTheSave) {
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-  const e2e::HeldDisk disk(tiles_folder());
+  e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
   const auto asking = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(GetParam().stop(*run, window));
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EveryStop, ::testing::ValuesIn(stop_ways),
 TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
   e2e::SecondXServer display;
   ASSERT_NO_FATAL_FAILURE(start(cave_files()));
-  const e2e::HeldDisk disk(tiles_folder());
+  e2e::HeldDisk disk(tiles_folder());
   ASSERT_NO_FATAL_FAILURE(start_a_held_save(disk));
   display.end_now();
   const auto lost = std::chrono::steady_clock::now();
@@ -302,20 +302,22 @@ TEST_F(SavingE2E, ALostDisplayEndsTheProgramWhileTheDiskHoldsTheSave) {
 class SaveByAnOrdinaryUser : public SavingE2E, public ::testing::WithParamInterface<SaveCase> {};
 
 // F2 run as an ordinary user: both files are saved without a report, as the same files (in
-// place) except where a replacement keeps everything, and keep what they had.
+// place) except where a replacement keeps everything, and keep what they had. Files or a
+// folder of another user only the superuser can make.
 TEST_P(SaveByAnOrdinaryUser, KeepsTheFilesAsTheyWere) {
   const SaveCase& c = GetParam();
+  if (c.needs_another_user() && geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
   ASSERT_NO_FATAL_FAILURE(start(cave_files(), ordinary_user));
   std::map<std::string, KeptTraits> before;
   std::map<std::string, ino_t> inodes;
   for (const std::string name : {"cave.zelk", "cave.ofst"}) {
     chmod(tiles(name).c_str(), 0666);
-    ASSERT_EQ(chown(tiles(name).c_str(), c.files_owner, c.files_owner), 0);
+    ASSERT_EQ(chown(tiles(name).c_str(), c.files_owner, group_of(c.files_owner)), 0);
     ASSERT_NO_FATAL_FAILURE(c.extra(tiles(name)));
     before[name] = KeptTraits::of(tiles(name));
     inodes[name] = inode_of(tiles(name));
   }
-  ASSERT_EQ(chown(tiles("").c_str(), c.folder_owner, c.folder_owner), 0);
+  ASSERT_EQ(chown(tiles("").c_str(), c.folder_owner, group_of(c.folder_owner)), 0);
   chmod(tiles("").c_str(), c.folder_mode);
   const std::vector<std::string> names = tiles_names();
 

@@ -27,6 +27,10 @@ constexpr uid_t superuser = 0;
 inline const uid_t ordinary_user = geteuid() == superuser ? 65534 : geteuid();
 inline const gid_t ordinary_group = geteuid() == superuser ? 65534 : getegid();
 
+// The group a test gives the files and folders of this owner: the ordinary user's own group,
+// else the group of the owner's number.
+inline gid_t group_of(uid_t owner) { return owner == ordinary_user ? ordinary_group : gid_t(owner); }
+
 // Gives up the rights of the superuser, who may write read-only files, and its groups, or the
 // capabilities an ordinary user has in a user namespace of its own: for a child process of a
 // test.
@@ -125,6 +129,11 @@ struct SaveCase {
   std::function<void(const std::string& file)> extra;
   bool in_place;
   mode_t cleared_bits = 0;
+  // True when the folder or the files belong to a user other than the one saving: only the
+  // superuser can give them to another.
+  bool needs_another_user() const {
+    return folder_owner != ordinary_user || files_owner != ordinary_user;
+  }
   friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 };
 
