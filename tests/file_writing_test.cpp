@@ -139,14 +139,14 @@ class FileWritingTest : public FileFixture {
 
   // Gives the tiles folder to the ordinary user, who may reach it through the test's folder.
   void give_tiles_to_ordinary_user() {
-    ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+    ASSERT_EQ(chown("tiles", ordinary_user, ordinary_group), 0);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
   }
 
   // An old bundle of one line that belongs to the ordinary user.
   static void write_old_bundle_of_ordinary_user() {
     write_whole_file(bundle, "old\r\n");
-    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_user), 0);
+    ASSERT_EQ(chown(bundle.c_str(), ordinary_user, ordinary_group), 0);
   }
 };
 
@@ -404,7 +404,7 @@ TEST_F(FileWritingTest, AReplacementIsOpenToItsOwnerAloneUntilItIsComplete) {
   };
   const auto new_file = [](mode_t folder_mode, const std::string& default_acl) {
     return [=] {
-      ASSERT_EQ(chown("tiles", ordinary_user, ordinary_user), 0);
+      ASSERT_EQ(chown("tiles", ordinary_user, ordinary_group), 0);
       ASSERT_EQ(chmod("tiles", folder_mode), 0);
       if (!default_acl.empty()) {
         ASSERT_EQ(

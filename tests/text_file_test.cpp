@@ -490,16 +490,16 @@ int write_as_ordinary_user(const std::string& file, const ReplacementKind& kind 
 void TextFileTest::expect_each_save_case(bool with_another_user) {
   for (const ReplacementKind& kind : replacement_kinds)
     for (const SaveCase& c : save_cases()) {
-      if (needs_another_user(c) != with_another_user) continue;
+      if (c.needs_another_user() != with_another_user) continue;
       SCOPED_TRACE(kind.name + ", " + c.name);
       const std::string file = path("shared/b.zelk");
       fs::create_directory(path("shared"));
       write_whole_file(file, "old\r\n");
       chmod(file.c_str(), 0666);
-      ASSERT_EQ(chown(file.c_str(), c.files_owner, c.files_owner), 0);
+      ASSERT_EQ(chown(file.c_str(), c.files_owner, group_of(c.files_owner)), 0);
       ASSERT_NO_FATAL_FAILURE(c.extra(file));
       chmod(path("shared").c_str(), c.folder_mode);
-      ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, c.folder_owner), 0);
+      ASSERT_EQ(chown(path("shared").c_str(), c.folder_owner, group_of(c.folder_owner)), 0);
       const KeptTraits kept = KeptTraits::of(file);
       const std::vector<std::string> names = entries("shared");
       const ino_t before = inode_of(file);

@@ -250,10 +250,6 @@ TEST(SecondConnection, ADisplayThatTakesNoSecondConnectionEndsWithStatus2AndSays
       << run.error_output();
 }
 
-// What the program's process ends with, before the program starts, where it cannot have
-// mounts of its own.
-constexpr int cannot_mount = 98;
-
 // Starts the program with /proc taken away from its view, in a mount namespace of its own:
 // the system cannot tell it the file it runs. (AddressSanitizer reads its memory map from
 // /proc, so it cannot run so.)

@@ -70,9 +70,6 @@ inline int run_with_file_size_limit(rlim_t bytes, const std::function<int()>& bo
   });
 }
 
-// What a child ends with when it cannot mount what it needs (need_mounts).
-constexpr int cannot_mount = 98;
-
 // Runs body as run_in_child does, with a disk of its own (a tmpfs with these mount options:
 // a small one, or one with few inodes; and these mount flags: MS_NOSYMFOLLOW for one that
 // follows no links) mounted over the folder, seen by the child alone and gone with it.

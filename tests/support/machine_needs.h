@@ -54,6 +54,9 @@ inline void log_skip(const std::string& need) {
     GTEST_SKIP() << "needs " << skip_need;                                                           \
   } while (false)
 
+// What a child process ends with when it cannot mount what it needs (need_mounts).
+constexpr int cannot_mount = 98;
+
 // Writes the text into the file of /proc at path; false where that is refused.
 inline bool write_proc_file(const char* path, const std::string& text) {
   const int fd = open(path, O_WRONLY | O_CLOEXEC);

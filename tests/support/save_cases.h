@@ -137,12 +137,6 @@ struct SaveCase {
   friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 };
 
-// True where the situation's folder or files belong to another user than the one saving, which
-// only the superuser can make.
-inline bool needs_another_user(const SaveCase& c) {
-  return c.folder_owner != ordinary_user || c.files_owner != ordinary_user;
-}
-
 // The two ways a save writes a file it could replace: replaced, or in place because the file
 // has a second name, which makes even the superuser write it in place.
 struct SaveWay {
