@@ -493,8 +493,8 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesTheReplacementIsANamedTemporaryLocked
 }
 
 // Where the file system has neither unnamed files nor locks, a temporary could not be told
-// from a leftover: a file there is written in place, a new file is refused (53, as any other
-// refusal of its open), and no temporary is left.
+// from a leftover: a file there is written in place, a new file is refused (73, "Advanced
+// feature unavailable"), and no temporary is left.
 TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTemporaryLeft) {
   write_whole_file(bundle, "old\r\n");
   const ino_t before = inode_of(bundle);
@@ -502,9 +502,9 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTem
     if (!refuse_file_locks()) return cannot_refuse;
     const int existing = save(bundle, {"new"});
     const int created = save("tiles/new.zelk", {"new"});
-    return (existing == 0 ? 0 : 2) | (created == error_file_not_found ? 0 : 4);
+    return (existing == 0 ? 0 : 2) | (created == error_advanced_feature_unavailable ? 0 : 4);
   });
-  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 53";
+  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 73";
   EXPECT_EQ(inode_of(bundle), before);
   EXPECT_EQ(read_whole_file(bundle), "new\r\n");
   EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
