@@ -38,18 +38,25 @@
 #include "save_cases.h"
 #include "temporary_files.h"
 
-// Calls of the file layer that the link passes through the test's own: fsync, to see every
-// file brought to disk, and flock and open, to put another process's step at the moment right
-// before a lock or right after an open.
+// Calls of the file layer that the link passes through the test's own: fsync and syncfs, to
+// see every file and disk brought to disk, and flock, open and linkat, to put another process's
+// step at the moment right before a lock, or right after an open or a link.
 extern "C" int __real_fsync(int fd);
+extern "C" int __real_syncfs(int fd);
 extern "C" int __real_flock(int fd, int operation);
 extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __real_linkat(int from_folder, const char* from, int to_folder, const char* to,
+                             int flags);
 
 // Every file that fsync brought to disk, by its inode, in the order of the calls.
 std::vector<ino_t> synced_files;
-// Steps that run once: right before the next lock is taken, and right after the next open.
+// Every disk that syncfs brought to disk as a whole, by its device, in the order of the calls.
+std::vector<dev_t> synced_disks;
+// Steps that run once: right before the next lock is taken, right after the next open, and
+// right after the next link made.
 std::function<void()> before_next_lock;
 std::function<void()> after_next_open;
+std::function<void()> after_next_link;
 
 // Runs the step once and forgets it first, so that the calls it makes pass through as ever.
 void run_once(std::function<void()>& step) {
@@ -60,9 +67,17 @@ void run_once(std::function<void()>& step) {
 }
 
 extern "C" int __wrap_fsync(int fd) {
+  const int result = __real_fsync(fd);
   struct stat status {};
-  if (fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
-  return __real_fsync(fd);
+  if (result == 0 && fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
+  return result;
+}
+
+extern "C" int __wrap_syncfs(int fd) {
+  const int result = __real_syncfs(fd);
+  struct stat status {};
+  if (result == 0 && fstat(fd, &status) == 0) synced_disks.push_back(status.st_dev);
+  return result;
 }
 
 extern "C" int __wrap_flock(int fd, int operation) {
@@ -80,6 +95,15 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   run_once(after_next_open);
   errno = err;
   return fd;
+}
+
+extern "C" int __wrap_linkat(int from_folder, const char* from, int to_folder, const char* to,
+                             int flags) {
+  const int result = __real_linkat(from_folder, from, to_folder, to, flags);
+  const int err = errno;
+  if (result == 0) run_once(after_next_link);
+  errno = err;
+  return result;
 }
 
 namespace {
@@ -620,7 +644,9 @@ TEST_F(FileWritingTest, ASweepBeforeATemporaryIsLockedDoesNotTakeTheSave) {
     bool swept = false;
     before_next_lock = [&] {
       swept = names_in("tiles").size() == 2;
-      sweep_temporaries("tiles");
+      const int tiles = open("tiles", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      sweep_temporaries(tiles);
+      close(tiles);
       swept = swept && names_in("tiles").size() == 1;
     };
     const int error = save(bundle, {"new"});
@@ -686,6 +712,125 @@ TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoRepl
     });
     ASSERT_NE(result, cannot_mount) << "a mount needs the superuser";
     EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
+  }
+}
+
+// The name of the program's temporary in the folder; the empty text where it holds none.
+std::string temporary_in(const std::string& folder) {
+  for (const std::string& name : names_in(folder))
+    if (name.rfind(temporary_prefix, 0) == 0) return name;
+  return "";
+}
+
+// The texts of the files in the folder, sorted.
+std::vector<std::string> texts_in(const std::string& folder) {
+  std::vector<std::string> texts;
+  for (const auto& [name, text] : files_in(folder)) texts.push_back(text);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// A save ends in the folder it opened: where the tiles folder is moved away between the open
+// and the close and another put in its place, holding a file of the same name that only its
+// owner may open (as the superuser, another user's), the file opened gets the new text in the
+// moved folder, the other file is untouched, and neither folder keeps anything more.
+TEST_F(FileWritingTest, ASaveEndsInTheFolderItOpened) {
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    write_whole_file(bundle, "old\r\n");
+    const int result = run_with(kind, [&] {
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      fs::rename("tiles", "tiles.old");
+      fs::create_directory("tiles");
+      write_whole_file(bundle, "another's\r\n");
+      if (chmod(bundle.c_str(), 0600) != 0 || chown(bundle.c_str(), ordinary_user, ordinary_group) != 0)
+        return 1;
+      finish_writing(writing);
+      return pending_error() == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0) << "1: the folders not swapped, 2: an error";
+    EXPECT_EQ(files_in("tiles.old"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
+    EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "another's\r\n"}}));
+    struct stat other {};
+    ASSERT_EQ(stat(bundle.c_str(), &other), 0);
+    EXPECT_EQ(other.st_uid, ordinary_user);
+    EXPECT_EQ(other.st_mode & 07777, 0600u);
+    fs::remove_all("tiles.old");
+    fs::remove_all("tiles");
+    fs::create_directory("tiles");
+  }
+}
+
+// At the close a replacement is renamed over whatever has the file's name in its folder then:
+// another file given that name after the open is replaced. But a rename moves whatever has the
+// temporary's name: where another file took that name right before the rename (for an unnamed
+// replacement, right after it got the name), the save fails (75), the old file stays, and the
+// other file keeps the name it took.
+TEST_F(FileWritingTest, AtTheCloseTheFilesNameIsReplacedButATakenTemporaryNameFailsTheSave) {
+  struct TakenName {
+    std::string name;
+    bool temporarys;  // the other file takes the temporary's name, not the file's
+    int error;
+    std::vector<std::string> texts;  // the texts in the tiles folder after the save
+  };
+  const std::vector<TakenName> cases = {
+      {"the file's name", false, 0, {"new\r\n"}},
+      {"the temporary's name", true, error_path_file_access, {"old\r\n", "other\r\n"}},
+  };
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const TakenName& c : cases) {
+      SCOPED_TRACE(kind.name + ", another file given " + c.name);
+      write_whole_file(bundle, "old\r\n");
+      const int result = run_with(kind, [&] {
+        const auto take_name = [&] {
+          write_whole_file("other", "other\r\n");
+          fs::rename("other", c.temporarys ? "tiles/" + temporary_in("tiles") : bundle);
+        };
+        FileWrite writing;
+        if (!start_writing(bundle, writing)) return 1;
+        write_line(writing, "new");
+        if (c.temporarys && kind.unnamed)
+          after_next_link = take_name;
+        else
+          take_name();
+        finish_writing(writing);
+        return pending_error() == c.error ? 0 : 2;
+      });
+      EXPECT_EQ(result, 0) << "2: not the error expected";
+      EXPECT_EQ(texts_in("tiles"), c.texts);
+      EXPECT_EQ(names_in("tiles").size(), c.texts.size());
+      fs::remove_all("tiles");
+      fs::create_directory("tiles");
+    }
+}
+
+// A tiles folder that may be written and searched but not read cannot be opened to be brought
+// to disk: a replacement there (the sweep finds nothing to remove) brings its rename to disk
+// with the whole of the file's disk.
+TEST_F(FileWritingTest, AReplacementInAFolderThatMayNotBeReadIsBroughtToDiskWithItsDisk) {
+  give_tiles_to_ordinary_user();
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    write_old_bundle_of_ordinary_user();
+    ASSERT_EQ(chmod("tiles", 0300), 0);
+    const ino_t before = inode_of(bundle);
+    const int result = run_with(kind, [&] {
+      become_ordinary_user();
+      synced_files.clear();
+      synced_disks.clear();
+      const int error = save(bundle, {"new"});
+      struct stat tiles {};
+      stat("tiles", &tiles);
+      const bool on_disk = synced_files == std::vector<ino_t>{inode_of(bundle)} &&
+                           synced_disks == std::vector<dev_t>{tiles.st_dev};
+      return (error == 0 ? 0 : 2) | (on_disk ? 0 : 4);
+    });
+    ASSERT_EQ(chmod("tiles", 0700), 0);
+    EXPECT_EQ(result, 0) << "2: an error, 4: not the file and then its disk brought to disk";
+    EXPECT_NE(inode_of(bundle), before) << "not replaced";
+    EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
   }
 }
 
