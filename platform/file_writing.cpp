@@ -217,15 +217,27 @@ void flush_writes(FileWrite& file) {
   if (err != 0) fail_writing(file, err);
 }
 
+// Has the system allocate the first length bytes of the open file in this way (fallocate's
+// mode); 0 where it did or the file system cannot do it, otherwise the system's error.
+int allocate(int fd, int mode, off_t length) {
+  if (length == 0 || fallocate(fd, mode, 0, length) == 0) return 0;
+  return errno == EOPNOTSUPP ? 0 : errno;
+}
+
 // 0 when a text of this length fits in the open file: within the file-size limit, and with
 // the disk space for all of it reserved where the file system can reserve space (the file's
-// length and content stay as they are); otherwise the system's error.
+// length and content stay as they are); otherwise the system's error. Writing over data the
+// file shares with a copy of it (on XFS) needs room of its own, which reserving does not
+// give, so the part written over is made the file's own first.
 int reserve_length(int fd, size_t length) {
   rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > limit.rlim_cur)
     return EFBIG;
-  if (length == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0) return 0;
-  return errno == EOPNOTSUPP ? 0 : errno;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return errno;
+  if (const int err = allocate(fd, FALLOC_FL_UNSHARE_RANGE, std::min(off_t(length), status.st_size)))
+    return err;
+  return allocate(fd, FALLOC_FL_KEEP_SIZE, off_t(length));
 }
 
 // Writes the whole text over the file in place, from its start, once it is known to fit, and

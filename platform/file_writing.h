@@ -26,10 +26,12 @@
 //   name then, and the folder is brought to disk. A replacement that fails on the way is
 //   removed, and the old file stays whole.
 // - In place, everywhere else: the lines are kept until the close; there the new text is
-//   checked against the file-size limit and its room reserved on disk, and only then written
-//   over the old text from its start; the file is cut to its length, gets back the set-ID bits
-//   and capabilities writing cleared, and is brought to disk. A text that does not fit leaves
-//   the old one.
+//   checked against the file-size limit, the part of the old text it writes over is made the
+//   file's own where the file shares it with a copy of it (a copy-on-write disk would need new
+//   room to write there), its room is reserved on disk, and only then it is written over the
+//   old text from its start; the file is cut to its length, gets back the set-ID bits and
+//   capabilities writing cleared, and is brought to disk. A text that does not fit leaves the
+//   old one.
 // - A new file in a folder that lets no name be removed: a file made there could never be taken
 //   back, so it is an unnamed temporary that gets the file's name only at the close, once
 //   complete and on disk; where the file system cannot give it one, the file is refused.

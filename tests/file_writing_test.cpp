@@ -5,12 +5,14 @@
 // capabilities every write clears, given back; the unnamed replacement, the named one where the
 // file system has no unnamed files or the unnamed one could not be named, none where it has no
 // locks either, and the sweep of what killed saves leave, also one right before a temporary is
-// locked; a file that is a mount of its own, a rename refused after the open, a folder that
-// lets no name be removed; and a folder without a free inode.
+// locked; a file that is a mount of its own, a rename refused after the open; a save that ends
+// in the folder it opened, the names it finds at the close, a folder it may not read; a folder
+// that lets no name be removed; and a folder without a free inode, and a copy-on-write disk.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/loop.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -39,24 +41,28 @@
 #include "temporary_files.h"
 
 // Calls of the file layer that the link passes through the test's own: fsync and syncfs, to
-// see every file and disk brought to disk, and flock, open and linkat, to put another process's
-// step at the moment right before a lock, or right after an open or a link.
+// see every file and disk brought to disk, and flock, open, linkat and fallocate, to put another
+// process's step at the moment right before a lock, right after an open or a link, or right
+// after room is reserved.
 extern "C" int __real_fsync(int fd);
 extern "C" int __real_syncfs(int fd);
 extern "C" int __real_flock(int fd, int operation);
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_linkat(int from_folder, const char* from, int to_folder, const char* to,
                              int flags);
+extern "C" int __real_fallocate(int fd, int mode, off_t offset, off_t length);
 
 // Every file that fsync brought to disk, by its inode, in the order of the calls.
 std::vector<ino_t> synced_files;
 // Every disk that syncfs brought to disk as a whole, by its device, in the order of the calls.
 std::vector<dev_t> synced_disks;
-// Steps that run once: right before the next lock is taken, right after the next open, and
-// right after the next link made.
+// Steps that run once: right before the next lock is taken, right after the next open, right
+// after the next link made, and right after the next reservation of room (a fallocate that
+// keeps the file's length).
 std::function<void()> before_next_lock;
 std::function<void()> after_next_open;
 std::function<void()> after_next_link;
+std::function<void()> after_room_reserved;
 
 // Runs the step once and forgets it first, so that the calls it makes pass through as ever.
 void run_once(std::function<void()>& step) {
@@ -102,6 +108,14 @@ extern "C" int __wrap_linkat(int from_folder, const char* from, int to_folder, c
   const int result = __real_linkat(from_folder, from, to_folder, to, flags);
   const int err = errno;
   if (result == 0) run_once(after_next_link);
+  errno = err;
+  return result;
+}
+
+extern "C" int __wrap_fallocate(int fd, int mode, off_t offset, off_t length) {
+  const int result = __real_fallocate(fd, mode, offset, length);
+  const int err = errno;
+  if (mode == FALLOC_FL_KEEP_SIZE) run_once(after_room_reserved);
   errno = err;
   return result;
 }
@@ -831,6 +845,128 @@ TEST_F(FileWritingTest, AReplacementInAFolderThatMayNotBeReadIsBroughtToDiskWith
     EXPECT_EQ(result, 0) << "2: an error, 4: not the file and then its disk brought to disk";
     EXPECT_NE(inode_of(bundle), before) << "not replaced";
     EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
+  }
+}
+
+// Makes the image file of a disk whose files may share their data (XFS with reflink), of the
+// least size mkfs.xfs makes; false where it cannot.
+bool make_copy_on_write_disk(const std::string& image) {
+  const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool sized = fd >= 0 && ftruncate(fd, off_t(320) << 20) == 0;
+  if (fd >= 0) close(fd);
+  return sized &&
+         run_in_child(
+             [&] {
+               execl("/sbin/mkfs.xfs", "mkfs.xfs", "-q", "-m", "reflink=1", image.c_str(), nullptr);
+               return 127;
+             },
+             60) == 0;
+}
+
+// Attaches the image file to a free loop device, which lets go of it once no longer used (when
+// its mount is gone): the device's descriptor, its path in device, or -1.
+int attach_loop_device(const std::string& image, std::string& device) {
+  const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  const int backing = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = -1;
+  // Another process may take the free device first.
+  for (int attempt = 0; attempt < 10 && fd < 0 && control >= 0 && backing >= 0; ++attempt) {
+    const int number = ioctl(control, LOOP_CTL_GET_FREE);
+    if (number < 0) break;
+    device = "/dev/loop" + std::to_string(number);
+    fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    loop_config config{};
+    config.fd = unsigned(backing);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    if (fd >= 0 && ioctl(fd, LOOP_CONFIGURE, &config) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (control >= 0) close(control);
+  if (backing >= 0) close(backing);
+  return fd;
+}
+
+// Runs body as run_in_child does, with the disk of the image mounted over the tiles folder,
+// seen by the child alone and gone with it.
+int run_on_copy_on_write_disk(const std::string& image, const std::function<int()>& body) {
+  return run_in_child(
+      [&] {
+        std::string device;
+        const int loop = attach_loop_device(image, device);
+        if (loop < 0 || !enter_own_mount_namespace() ||
+            mount(device.c_str(), "tiles", "xfs", 0, nullptr) != 0)
+          return cannot_mount;
+        close(loop);
+        return body();
+      },
+      60);
+}
+
+// Fills the disk: a file at path takes every block left.
+void fill_disk(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  off_t end = 0;
+  for (off_t piece = off_t(1) << 30; fd >= 0 && piece >= 4096;)
+    if (fallocate(fd, 0, end, piece) == 0)
+      end += piece;
+    else
+      piece /= 2;
+  if (fd >= 0) close(fd);
+}
+
+// Makes a copy of the file that shares all its data with it; false where the system refuses.
+bool share_data(const std::string& file, const std::string& copy) {
+  const int from = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool shared = from >= 0 && to >= 0 && ioctl(to, FICLONE, from) == 0;
+  if (from >= 0) close(from);
+  if (to >= 0) close(to);
+  return shared;
+}
+
+// On a copy-on-write disk (XFS), writing over data a file shares with a copy of it needs room
+// of its own, which no reservation gives: a save in place makes the part it writes over the
+// file's own before it writes anything. On a disk already full that fails the save (75) with
+// the old text whole; a disk that fills up once the room is reserved no longer stops the
+// overwrite. The copy keeps the old text either way.
+TEST_F(FileWritingTest, OnACopyOnWriteDiskASaveInPlaceMakesTheDataItWritesOverItsOwnFirst) {
+  // Loop devices are not open to a user namespace.
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
+  struct FullCase {
+    std::string name;
+    bool full_before;  // else the disk fills up right after the room is reserved
+    int error;
+  };
+  const std::vector<FullCase> cases = {
+      {"a disk full before the save", true, error_path_file_access},
+      {"a disk that fills up once the room is reserved", false, 0},
+  };
+  const std::string old_text = text_of(lines_of('o', 50000));
+  const std::vector<std::string> new_lines = lines_of('n', 50000);
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(make_copy_on_write_disk("disk")) << "mkfs.xfs (xfsprogs) makes the disk";
+    const int result = run_on_copy_on_write_disk("disk", [&] {
+      write_whole_file(bundle, old_text);
+      // A second name has the save write the file in place.
+      fs::create_hard_link(bundle, "tiles/second");
+      if (!share_data(bundle, "tiles/copy")) return 1;
+      const auto fill = [] { fill_disk("tiles/filler"); };
+      if (c.full_before)
+        fill();
+      else
+        after_room_reserved = fill;
+      const int error = save(bundle, new_lines);
+      const bool whole = read_whole_file(bundle) == (c.error == 0 ? text_of(new_lines) : old_text) &&
+                         read_whole_file("tiles/copy") == old_text;
+      return (error == c.error ? 0 : 2) | (whole ? 0 : 4);
+    });
+    ASSERT_NE(result, cannot_mount) << "a loop device and a mount need the superuser";
+    EXPECT_EQ(result, 0)
+        << "1: no copy sharing the data, 2: not the error expected, 4: a file not whole";
+    fs::remove("disk");
   }
 }
 
