@@ -822,30 +822,42 @@ TEST_F(FileWritingTest, AtTheCloseTheFilesNameIsReplacedButATakenTemporaryNameFa
 
 // A tiles folder that may be written and searched but not read cannot be opened to be brought
 // to disk: a replacement there (the sweep finds nothing to remove) brings its rename to disk
-// with the whole of the file's disk.
+// with the whole of the file's disk, and where the system refuses that too, the save reports
+// it (75), its rename made.
 TEST_F(FileWritingTest, AReplacementInAFolderThatMayNotBeReadIsBroughtToDiskWithItsDisk) {
+  struct SyncCase {
+    std::string name;
+    bool refused;  // the system refuses to bring the disk to disk
+    int error;
+  };
+  const std::vector<SyncCase> cases = {{"brought to disk", false, 0},
+                                       {"the disk refused", true, error_path_file_access}};
   give_tiles_to_ordinary_user();
-  for (const ReplacementKind& kind : replacement_kinds) {
-    SCOPED_TRACE(kind.name);
-    write_old_bundle_of_ordinary_user();
-    ASSERT_EQ(chmod("tiles", 0300), 0);
-    const ino_t before = inode_of(bundle);
-    const int result = run_with(kind, [&] {
-      become_ordinary_user();
-      synced_files.clear();
-      synced_disks.clear();
-      const int error = save(bundle, {"new"});
-      struct stat tiles {};
-      stat("tiles", &tiles);
-      const bool on_disk = synced_files == std::vector<ino_t>{inode_of(bundle)} &&
-                           synced_disks == std::vector<dev_t>{tiles.st_dev};
-      return (error == 0 ? 0 : 2) | (on_disk ? 0 : 4);
-    });
-    ASSERT_EQ(chmod("tiles", 0700), 0);
-    EXPECT_EQ(result, 0) << "2: an error, 4: not the file and then its disk brought to disk";
-    EXPECT_NE(inode_of(bundle), before) << "not replaced";
-    EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
-  }
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const SyncCase& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      write_old_bundle_of_ordinary_user();
+      ASSERT_EQ(chmod("tiles", 0300), 0);
+      const ino_t before = inode_of(bundle);
+      const int result = run_with(kind, [&] {
+        if (c.refused && !refuse_call(__NR_syncfs, EIO)) return cannot_refuse;
+        become_ordinary_user();
+        synced_files.clear();
+        synced_disks.clear();
+        const int error = save(bundle, {"new"});
+        struct stat tiles {};
+        stat("tiles", &tiles);
+        const bool on_disk =
+            synced_files == std::vector<ino_t>{inode_of(bundle)} &&
+            synced_disks == (c.refused ? std::vector<dev_t>{} : std::vector<dev_t>{tiles.st_dev});
+        return (error == c.error ? 0 : 2) | (on_disk ? 0 : 4);
+      });
+      ASSERT_EQ(chmod("tiles", 0700), 0);
+      EXPECT_EQ(result, 0) << "2: not the error expected, 4: not the file and then its disk brought "
+                              "to disk";
+      EXPECT_NE(inode_of(bundle), before) << "not replaced";
+      EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
+    }
 }
 
 // Makes the image file of a disk whose files may share their data (XFS with reflink), of the
