@@ -191,6 +191,8 @@ void remove_temporary_at_forced_end() {
 }
 
 void sweep_temporaries(int folder) {
+  // The folder is opened anew for reading: a stream reads from a descriptor of its own, and the
+  // held one may be a place alone.
   const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   DIR* stream = fdopendir(fd);
