@@ -17,6 +17,7 @@ constexpr ErrorEntry error_table[] = {
     {error_input_past_end_of_file, "Input past end of file"},
     {error_device_unavailable, "Device unavailable"},
     {error_permission_denied, "Permission denied"},
+    {error_advanced_feature_unavailable, "Advanced feature unavailable"},
     {error_path_file_access, "Path/File access error"},
     {error_path_not_found, "Path not found"},
     {error_invalid_handle, "Invalid handle"},

@@ -12,6 +12,7 @@ enum ErrorNumber : int {
   error_input_past_end_of_file = 62,
   error_device_unavailable = 68,
   error_permission_denied = 70,
+  error_advanced_feature_unavailable = 73,
   error_path_file_access = 75,
   error_path_not_found = 76,
   error_invalid_handle = 258,

@@ -19,6 +19,7 @@ int open_error(int err, const std::string& path) {
     case ENODEV: return error_device_unavailable;
     case ENOSPC:
     case EDQUOT: return error_path_file_access;
+    case ENOLCK: return error_advanced_feature_unavailable;
     default: return error_file_not_found;
   }
 }

@@ -13,6 +13,8 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_in_folder(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool folder_is_missing(const std::string& path) {
   struct stat status;
   return stat(folder_of(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode);

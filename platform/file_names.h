@@ -1,5 +1,5 @@
 // What the file layer asks of a path before it opens anything: whether it can name a file at
-// all, the folder it lies in, and whether that folder is there.
+// all, the folder it lies in and its name there, and whether that folder is there.
 #pragma once
 
 #include <string>
@@ -9,5 +9,7 @@
 bool names_a_file(const std::string& path);
 // The folder part of the path: "." for a bare name, "/" for a name right under the root.
 std::string folder_of(const std::string& path);
+// The last part of the path: the name it has in its folder.
+std::string name_in_folder(const std::string& path);
 // True when the folder of the path does not exist or is not a folder.
 bool folder_is_missing(const std::string& path);

@@ -48,25 +48,35 @@ std::string last_name(std::string path) {
   return path;
 }
 
-// True when the name, not followed when it is a link, leads to the file of this status.
-bool names_the_file(const std::string& name, const struct stat& status) {
-  struct stat named;
-  return lstat(name.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
-         named.st_ino == status.st_ino;
+// Opens the folder to hold it for the save's steps in it: for reading where the program may
+// read it, else (a folder that may be written and searched but not read) as a place alone,
+// through which a file can be made, named and removed there but the folder not read or brought
+// to disk. Its descriptor, or -1 with errno set.
+int hold_folder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// True when the system gives the file at path, or the open file fd for the empty path, one of
-// these attributes.
-bool has_attribute(int fd, const std::string& path, uint64_t attributes) {
+// True when the name in the folder, not followed when it is a link, leads to the file of this
+// status.
+bool names_the_file(int folder, const std::string& name, const struct stat& status) {
+  struct stat named;
+  return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+}
+
+// True when the system gives the open file (or folder) fd one of these attributes.
+bool has_attribute(int fd, uint64_t attributes) {
   struct statx status;
-  return statx(fd, path.c_str(), path.empty() ? AT_EMPTY_PATH : 0, 0, &status) == 0 &&
+  return statx(fd, "", AT_EMPTY_PATH, 0, &status) == 0 &&
          (status.stx_attributes & status.stx_attributes_mask & attributes) != 0;
 }
 
-// True when no name in the folder can be removed or renamed over: it is append-only or
+// True when no name in the open folder can be removed or renamed over: it is append-only or
 // immutable.
-bool folder_keeps_its_names(const std::string& folder) {
-  return has_attribute(AT_FDCWD, folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
+bool folder_keeps_its_names(int folder) {
+  return has_attribute(folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
 }
 
 // Writes all of data, a piece at a time; 0 or the system's error. Once writing was abandoned
@@ -87,13 +97,12 @@ int write_all(int fd, const std::string& data) {
 
 // True when a file renamed over the open file fd of this status could keep its names and place:
 // the file has one name and is not a mount of its own, which no rename can replace, and its
-// folder lets the program create a file there and rename it over this one. Whether the new file
-// can take over the rest, it tells once made (take_over).
-bool replacement_may_keep(int fd, const struct stat& status, const std::string& folder) {
-  if (status.st_nlink != 1 || has_attribute(fd, "", STATX_ATTR_MOUNT_ROOT)) return false;
+// open folder lets the program create a file there and rename it over this one. Whether the new
+// file can take over the rest, it tells once made (take_over).
+bool replacement_may_keep(int fd, const struct stat& status, int folder) {
+  if (status.st_nlink != 1 || has_attribute(fd, STATX_ATTR_MOUNT_ROOT)) return false;
   struct stat folder_status;
-  if (stat(folder.c_str(), &folder_status) != 0 ||
-      faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+  if (fstat(folder, &folder_status) != 0 || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
       folder_keeps_its_names(folder))
     return false;
   // In a sticky folder only the superuser and the owners of the file or of the folder may
@@ -118,30 +127,36 @@ bool take_over(int old, const struct stat& status, int replacement) {
          (now.st_mode & permission_bits) == narrowed;
 }
 
-// Refuses the open with the error number given, giving back a descriptor already open.
-bool refuse_open(int fd, int error) {
+// Closes the descriptor when it is open.
+void close_open(int fd) {
   if (fd >= 0) close(fd);
+}
+
+// Refuses the open with the error number given, giving back the file and its folder where
+// they are already open.
+bool refuse_open(int fd, int folder, int error) {
+  close_open(fd);
+  close_open(folder);
   raise_error(error);
   return false;
 }
 
-// Starts writing the open target of this status in place; nothing is written to it before
-// the close.
-void write_in_place(int fd, const struct stat& status, const std::string& target, FileWrite& file) {
+// Starts writing the open target of this status in place, in its open folder; nothing is
+// written to it before the close.
+void write_in_place(int fd, const struct stat& status, int folder, FileWrite& file) {
   file = FileWrite{.fd = fd,
-                   .target = target,
+                   .folder = folder,
                    .way = WriteWay::in_place,
                    .mode = status.st_mode & permission_bits,
                    .capabilities = capabilities_of(fd)};
 }
 
-// Starts writing a replacement of the target. existing is the open target with its status
-// (-1 and none for a new file); it is written in place after all when the folder has no room
-// for the replacement or cannot lock it, or the replacement cannot take over all the old file
-// has.
-bool write_replacement(int existing, const struct stat* status, const std::string& target,
+// Starts writing a replacement of the target in its open folder. existing is the open target
+// with its status (-1 and none for a new file); it is written in place after all when the
+// system refuses the replacement for want of room (no free inode) or the folder cannot lock
+// it, or the replacement cannot take over all the old file has.
+bool write_replacement(int existing, const struct stat* status, int folder, const std::string& target,
                        FileWrite& file) {
-  const std::string folder = folder_of(target);
   // What killed saves left goes before another temporary joins it.
   sweep_temporaries(folder);
   std::string name;
@@ -149,20 +164,22 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
   if (fd < 0) {
     // No room for a temporary, or no lock to keep it from another save's sweep.
     const bool no_replacement = errno == ENOSPC || errno == EDQUOT || errno == ENOLCK;
-    if (existing < 0 || !no_replacement) return refuse_open(existing, open_error(errno, target));
-    write_in_place(existing, *status, target, file);
+    if (existing < 0 || !no_replacement) return refuse_open(existing, folder, open_error(errno, target));
+    write_in_place(existing, *status, folder, file);
     return true;
   }
   if (existing >= 0 && !take_over(existing, *status, fd)) {
-    remove_temporary(fd, name);
-    write_in_place(existing, *status, target, file);
+    remove_temporary(fd, folder, name);
+    write_in_place(existing, *status, folder, file);
     return true;
   }
-  file = FileWrite{.fd = fd,
-                   .target = target,
-                   .way = WriteWay::replacement,
-                   .temporary = name,
-                   .mode = existing < 0 ? new_file_bits(folder) : status->st_mode & permission_bits};
+  file = FileWrite{
+      .fd = fd,
+      .folder = folder,
+      .name = name_in_folder(target),
+      .way = WriteWay::replacement,
+      .temporary = name,
+      .mode = existing < 0 ? new_file_bits(folder_of(target)) : status->st_mode & permission_bits};
   if (existing >= 0) {
     file.capabilities = capabilities_of(existing);
     close(existing);
@@ -172,12 +189,17 @@ bool write_replacement(int existing, const struct stat* status, const std::strin
 
 // Starts writing a new file at the target, in a folder that is there.
 bool write_new_file(const std::string& target, FileWrite& file) {
-  const std::string folder = folder_of(target);
-  if (!folder_keeps_its_names(folder)) return write_replacement(-1, nullptr, target, file);
+  const int folder = hold_folder(folder_of(target));
+  if (folder < 0) return refuse_open(-1, -1, open_error(errno, target));
+  if (!folder_keeps_its_names(folder)) return write_replacement(-1, nullptr, folder, target, file);
   const int fd = create_unnamed_temporary(folder);
   // A temporary named from the start could never be removed there again.
-  if (fd < 0) return refuse_open(-1, open_error(errno == EOPNOTSUPP ? EPERM : errno, target));
-  file = FileWrite{.fd = fd, .target = target, .way = WriteWay::new_name, .mode = new_file_bits(folder)};
+  if (fd < 0) return refuse_open(-1, folder, open_error(errno == EOPNOTSUPP ? EPERM : errno, target));
+  file = FileWrite{.fd = fd,
+                   .folder = folder,
+                   .name = name_in_folder(target),
+                   .way = WriteWay::new_name,
+                   .mode = new_file_bits(folder_of(target))};
   return true;
 }
 
@@ -195,15 +217,27 @@ void flush_writes(FileWrite& file) {
   if (err != 0) fail_writing(file, err);
 }
 
+// Has the system allocate the first length bytes of the open file in this way (fallocate's
+// mode); 0 where it did or the file system cannot do it, otherwise the system's error.
+int allocate(int fd, int mode, off_t length) {
+  if (length == 0 || fallocate(fd, mode, 0, length) == 0) return 0;
+  return errno == EOPNOTSUPP ? 0 : errno;
+}
+
 // 0 when a text of this length fits in the open file: within the file-size limit, and with
 // the disk space for all of it reserved where the file system can reserve space (the file's
-// length and content stay as they are); otherwise the system's error.
+// length and content stay as they are); otherwise the system's error. Writing over data the
+// file shares with a copy of it (on XFS) needs room of its own, which reserving does not
+// give, so the part written over is made the file's own first.
 int reserve_length(int fd, size_t length) {
   rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > limit.rlim_cur)
     return EFBIG;
-  if (length == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0) return 0;
-  return errno == EOPNOTSUPP ? 0 : errno;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return errno;
+  if (const int err = allocate(fd, FALLOC_FL_UNSHARE_RANGE, std::min(off_t(length), status.st_size)))
+    return err;
+  return allocate(fd, FALLOC_FL_KEEP_SIZE, off_t(length));
 }
 
 // Writes the whole text over the file in place, from its start, once it is known to fit, and
@@ -231,48 +265,47 @@ void give_final_bits(FileWrite& file) {
   if (file.capabilities && !restore_capabilities(file.fd, *file.capabilities)) fail_writing(file, errno);
 }
 
-// Brings a change of the folder's names to the disk.
-void sync_folder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+// Brings the change of the folder's names to the disk: where the folder cannot be brought there
+// (one held as a place alone), the whole file system of the file is.
+void sync_folder(FileWrite& file) {
+  if (fsync(file.folder) != 0 && syncfs(file.fd) != 0) fail_writing(file, errno);
 }
 
-// Gives the complete file its name: a replacement, given a temporary's name first where it is
-// unnamed, is renamed over the old file, and a new file's unnamed temporary is linked to its
-// name. It stays open, and so locked, until then.
+// Gives the complete file its name in its folder: a replacement, given a temporary's name first
+// where it is unnamed, is renamed over the old file, and a new file's unnamed temporary is
+// linked to its name. It stays open, and so locked, until then.
 void name_complete_file(FileWrite& file) {
-  const std::string folder = folder_of(file.target);
   const bool replacing = file.way == WriteWay::replacement;
-  if (replacing && file.temporary.empty() && !name_temporary(file.fd, folder, file.temporary))
+  if (replacing && file.temporary.empty() && !name_temporary(file.fd, file.folder, file.temporary))
     return fail_writing(file, errno);
   if (abandoned) return fail_writing(file, ECANCELED);
-  if (replacing ? !rename_temporary(file.temporary, file.target) : !link_temporary(file.fd, file.target))
+  if (replacing ? !rename_temporary(file.fd, file.folder, file.temporary, file.name)
+                : !link_temporary(file.fd, file.folder, file.name))
     return fail_writing(file, errno);
   file.temporary.clear();
-  sync_folder(folder);
+  sync_folder(file);
 }
 
 }  // namespace
 
 bool start_writing(const std::string& path, FileWrite& file) {
   ignore_file_size_signal();
-  if (!names_a_file(path)) return refuse_open(-1, error_file_not_found);
+  if (!names_a_file(path)) return refuse_open(-1, -1, error_file_not_found);
   struct stat status;
   const int existing = open_regular_file(path, O_WRONLY, &status);
   if (existing < 0) {
     // Only a missing file in a folder that is there is created anew.
     const int err = errno;
     const std::string target = last_name(path);
-    if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, open_error(err, target));
+    if (err != ENOENT || folder_is_missing(target)) return refuse_open(-1, -1, open_error(err, target));
     return write_new_file(target, file);
   }
   const std::string target = last_name(path);
-  if (names_the_file(target, status) && replacement_may_keep(existing, status, folder_of(target)))
-    return write_replacement(existing, &status, target, file);
-  write_in_place(existing, status, target, file);
+  const int folder = hold_folder(folder_of(target));
+  if (names_the_file(folder, name_in_folder(target), status) &&
+      replacement_may_keep(existing, status, folder))
+    return write_replacement(existing, &status, folder, target, file);
+  write_in_place(existing, status, folder, file);
   return true;
 }
 
@@ -292,15 +325,19 @@ void finish_writing(FileWrite& file) {
   give_final_bits(file);
   if (!file.failed && fsync(file.fd) != 0) fail_writing(file, errno);
   if (!in_place && !file.failed) name_complete_file(file);
-  if (!in_place && file.failed) return remove_temporary(file.fd, file.temporary);
-  if (close(file.fd) != 0 && !file.failed) fail_writing(file, errno);
+  if (!in_place && file.failed)
+    remove_temporary(file.fd, file.folder, file.temporary);
+  else if (close(file.fd) != 0 && !file.failed)
+    fail_writing(file, errno);
+  close_open(file.folder);
 }
 
 void drop_writing_at_stop(FileWrite& file) {
   if (file.way == WriteWay::in_place)
     close(file.fd);
   else
-    remove_temporary(file.fd, file.temporary);
+    remove_temporary(file.fd, file.folder, file.temporary);
+  close_open(file.folder);
 }
 
 void drop_writing_at_forced_end() {

@@ -2,8 +2,14 @@
 //
 // The path is opened as any open of it by this user is: the system follows its links under its
 // own rules, and a link it refuses to follow refuses the save. The file written is the one that
-// open reached, and the name it has is the last one of the chain of links, which must lead to
-// that very file for the save to make a replacement beside it.
+// open reached, and the name it has is the last one of the chain of links. The folder of that
+// name is opened right after the file and held until the save ends, and every later step in it
+// is made through that descriptor: the check that the name leads to that very file (a
+// replacement beside it needs that), the sweep, the temporary, its name, the rename, a removal
+// and bringing the folder to disk. A folder moved away and another put in its place during the
+// save so leave the save in the folder it opened. A folder that may be written and searched but
+// not read is held as a place alone: the sweep finds nothing there, and at the close the whole
+// file system of the file is brought to disk (syncfs), as the folder cannot be.
 //
 // A file is written one of three ways, chosen at its open, before any line is written:
 // - A replacement, for a new file, and for a file with one name that is not a mount of its own,
@@ -11,16 +17,21 @@
 //   be removed (not append-only or immutable). The replacement is a temporary beside the file
 //   (temporary_files.h). At the open it takes over the old file's owner, group, extended
 //   attributes and permission bits, the bits narrowed to its owner's: where it cannot take them
-//   all, or the folder has no room for it or cannot lock it, the file is written in place. Its
-//   lines go to the system 64 KiB at a time. At the close, once every write succeeded, it gets
-//   its final bits and capabilities, is brought to disk and renamed over the old file, and the
-//   folder is brought to disk; a replacement that fails on the way is removed, and the old file
-//   stays whole.
+//   all, or the system refuses to create it for want of room (no free inode) or the folder
+//   cannot lock it, the file is written in place; a new file that the folder can neither lock
+//   nor make unnamed is refused. Its lines go to the system 64 KiB at a time, and a write that
+//   fails (a full disk) fails the save. At the close, once every write succeeded, it gets its
+//   final bits and capabilities and is brought to disk; its name must still lead to it (a
+//   rename moves whatever has the name), and it is renamed over whatever has the old file's
+//   name then, and the folder is brought to disk. A replacement that fails on the way is
+//   removed, and the old file stays whole.
 // - In place, everywhere else: the lines are kept until the close; there the new text is
-//   checked against the file-size limit and its room reserved on disk, and only then written
-//   over the old text from its start; the file is cut to its length, gets back the set-ID bits
-//   and capabilities writing cleared, and is brought to disk. A text that does not fit leaves
-//   the old one.
+//   checked against the file-size limit, the part of the old text it writes over is made the
+//   file's own where the file shares it with a copy of it (a copy-on-write disk would need new
+//   room to write there), its room is reserved on disk, and only then it is written over the
+//   old text from its start; the file is cut to its length, gets back the set-ID bits and
+//   capabilities writing cleared, and is brought to disk. A text that does not fit leaves the
+//   old one.
 // - A new file in a folder that lets no name be removed: a file made there could never be taken
 //   back, so it is an unnamed temporary that gets the file's name only at the close, once
 //   complete and on disk; where the file system cannot give it one, the file is refused.
@@ -43,9 +54,10 @@ enum class WriteWay { in_place, replacement, new_name };
 // initialisers) only the fields that way needs are named.
 struct FileWrite {
   int fd = -1;
-  std::string target{};  // the file written: the last name of a chain of links
+  int folder = -1;     // the folder of the file written, held from the open
+  std::string name{};  // the file's name there, which the close gives: the last of a chain of links
   WriteWay way = WriteWay::in_place;
-  std::string temporary{};  // a replacement's name; empty while it has none
+  std::string temporary{};  // a replacement's name in the folder; empty while it has none
   mode_t mode = 0;          // the permission bits it ends with: the old file's, or a new file's
   // The old file's capabilities, which writing clears and the close gives back.
   std::optional<std::string> capabilities{};

@@ -2,7 +2,9 @@
 // lock lasts exactly as long as its save holds the file open, and ends with the process when
 // a save is killed: what no save holds locked is a leftover. A named temporary is published
 // for a forced end, which removes it without taking any lock, until it has taken the old
-// file's place or is gone.
+// file's place or is gone. Every call is made in the save's folder through the descriptor that
+// holds it, so a folder moved away during a save is still the one its temporary is made, named
+// and removed in.
 #include "temporary_files.h"
 
 #include <dirent.h>
@@ -15,7 +17,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -28,16 +29,17 @@ constexpr size_t random_length = 6;
 constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int attempts = 100;
 
-// The named temporary, published for a forced end, which takes no lock.
-char published_name[PATH_MAX];
+// The named temporary, published for a forced end, which takes no lock: its folder's
+// descriptor and its name there.
+int published_folder = -1;
+char published_name[prefix_length + random_length + 1];
 std::atomic<bool> name_published{false};
 
-// A fresh name for a temporary in the folder; it never holds ".zelk", so the bundle list
-// never shows it.
-std::string random_name(const std::string& folder) {
+// A fresh name for a temporary; it never holds ".zelk", so the bundle list never shows it.
+std::string random_name() {
   static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-  std::string name = folder + "/" + prefix;
+  std::string name = prefix;
   for (size_t i = 0; i < random_length; ++i) name += letters[pick(random)];
   return name;
 }
@@ -48,12 +50,12 @@ bool is_temporary_name(const char* name) {
          std::strspn(name + prefix_length, letters) == random_length;
 }
 
-// A name too long to publish is left to a later sweep.
-void publish(const std::string& name) {
+// Every temporary's name fits, as random_name makes them all of one length.
+void publish(int folder, const std::string& name) {
   name_published = false;
-  if (name.size() >= sizeof published_name) return;
-  name.copy(published_name, name.size());
-  published_name[name.size()] = '\0';
+  published_folder = folder;
+  name.copy(published_name, sizeof published_name - 1);
+  published_name[sizeof published_name - 1] = '\0';
   name_published = true;
 }
 
@@ -70,23 +72,24 @@ bool name_leads_to(int at, const char* name, int fd) {
 // the name must still lead to the file created, or another one is made. Where the file system
 // refuses the lock itself, no sweep could ever tell the temporary from a leftover, so it is
 // removed again.
-int create_named(const std::string& folder, std::string& name) {
+int create_named(int folder, std::string& name) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    name = random_name(folder);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    name = random_name();
+    const int fd =
+        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
     const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (!locked && errno != EWOULDBLOCK) {
-      if (name_leads_to(AT_FDCWD, name.c_str(), fd)) unlink(name.c_str());
+      if (name_leads_to(folder, name.c_str(), fd)) unlinkat(folder, name.c_str(), 0);
       close(fd);
       errno = ENOLCK;
       return -1;
     }
-    if (locked && name_leads_to(AT_FDCWD, name.c_str(), fd)) {
-      publish(name);
+    if (locked && name_leads_to(folder, name.c_str(), fd)) {
+      publish(folder, name);
       return fd;
     }
     close(fd);
@@ -119,23 +122,23 @@ bool may_link_any_open_file() {
 // descriptor.
 bool unnamed_can_be_named() { return access("/proc/self/fd", X_OK) == 0 || may_link_any_open_file(); }
 
-// Links the unnamed file open as fd to the name: straight from the descriptor where the
-// system lets this process, else through the descriptor's entry in /proc.
-bool link_unnamed(int fd, const std::string& name) {
-  if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+// Links the unnamed file open as fd to the name in the folder: straight from the descriptor
+// where the system lets this process, else through the descriptor's entry in /proc.
+bool link_unnamed(int fd, int folder, const std::string& name) {
+  if (linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   if (errno == EEXIST) return false;
   const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return linkat(AT_FDCWD, open_file.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
 
-int create_unnamed_temporary(const std::string& folder) {
+int create_unnamed_temporary(int folder) {
   if (!unnamed_can_be_named()) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   // A file system without unnamed files refuses them with one of these.
   if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
   // Nothing else can reach the file before it has a name, so the lock is free.
@@ -143,18 +146,18 @@ int create_unnamed_temporary(const std::string& folder) {
   return fd;
 }
 
-int create_temporary(const std::string& folder, std::string& name) {
+int create_temporary(int folder, std::string& name) {
   name.clear();
   const int fd = create_unnamed_temporary(folder);
   if (fd >= 0 || errno != EOPNOTSUPP) return fd;
   return create_named(folder, name);
 }
 
-bool name_temporary(int fd, const std::string& folder, std::string& name) {
+bool name_temporary(int fd, int folder, std::string& name) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const std::string fresh = random_name(folder);
-    if (link_unnamed(fd, fresh)) {
-      publish(fresh);
+    const std::string fresh = random_name();
+    if (link_unnamed(fd, folder, fresh)) {
+      publish(folder, fresh);
       name = fresh;
       return true;
     }
@@ -163,28 +166,41 @@ bool name_temporary(int fd, const std::string& folder, std::string& name) {
   return false;
 }
 
-bool link_temporary(int fd, const std::string& path) { return link_unnamed(fd, path); }
+bool link_temporary(int fd, int folder, const std::string& name) {
+  return link_unnamed(fd, folder, name);
+}
 
-bool rename_temporary(const std::string& name, const std::string& target) {
-  if (rename(name.c_str(), target.c_str()) != 0) return false;
+bool rename_temporary(int fd, int folder, const std::string& name, const std::string& target) {
+  if (!name_leads_to(folder, name.c_str(), fd)) {
+    errno = EEXIST;
+    return false;
+  }
+  if (renameat(folder, name.c_str(), folder, target.c_str()) != 0) return false;
   name_published = false;
   return true;
 }
 
-void remove_temporary(int fd, const std::string& name) {
-  close(fd);
-  if (!name.empty()) unlink(name.c_str());
+void remove_temporary(int fd, int folder, const std::string& name) {
   name_published = false;
+  if (!name.empty() && name_leads_to(folder, name.c_str(), fd)) unlinkat(folder, name.c_str(), 0);
+  close(fd);
 }
 
 void remove_temporary_at_forced_end() {
-  if (name_published) unlink(published_name);
+  if (name_published) unlinkat(published_folder, published_name, 0);
 }
 
-void sweep_temporaries(const std::string& folder) {
-  DIR* stream = opendir(folder.c_str());
-  if (stream == nullptr) return;
+void sweep_temporaries(int folder) {
+  // The folder is opened anew for reading: a stream reads from a descriptor of its own, and the
+  // held one may be a place alone.
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return;
+  }
   while (const dirent* entry = readdir(stream))
-    if (is_temporary_name(entry->d_name)) remove_when_unlocked(dirfd(stream), entry->d_name);
+    if (is_temporary_name(entry->d_name)) remove_when_unlocked(folder, entry->d_name);
   closedir(stream);
 }

@@ -9,9 +9,10 @@
 
 enum class FileMode { input, output };
 
-// Opens file number 1. A refused open raises 76, 70, 68 or 53 (53 also for a name holding a
-// NUL byte) and leaves the file refused. An open for writing has the process ignore SIGXFSZ, so that a
-// file-size limit fails a write (75) as a full disk does instead of ending the process.
+// Opens file number 1. A refused open raises 76, 75, 73, 70, 68 or 53 (file_errors.h tells
+// which; 53 also for a name holding a NUL byte) and leaves the file refused. An open for writing
+// has the process ignore SIGXFSZ, so that a file-size limit fails a write (75) as a full disk
+// does instead of ending the process.
 void open_file(const std::string& path, FileMode mode);
 // True while file number 1 is open (after a successful open, until its close).
 bool file_is_open();

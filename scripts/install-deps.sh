@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev
   liblodepng-dev libstb-dev console-data zlib1g-dev
-  libgtest-dev libbenchmark-dev fuse3 libfuse3-dev
+  libgtest-dev libbenchmark-dev fuse3 libfuse3-dev xfsprogs
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   clang clang-format
 )

@@ -5,12 +5,14 @@
 // capabilities every write clears, given back; the unnamed replacement, the named one where the
 // file system has no unnamed files or the unnamed one could not be named, none where it has no
 // locks either, and the sweep of what killed saves leave, also one right before a temporary is
-// locked; a file that is a mount of its own, a rename refused after the open, a folder that
-// lets no name be removed; and a folder without a free inode.
+// locked; a file that is a mount of its own, a rename refused after the open; a save that ends
+// in the folder it opened, the names it finds at the close, a folder it may not read; a folder
+// that lets no name be removed; and a folder without a free inode, and a copy-on-write disk.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/loop.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -38,18 +40,29 @@
 #include "save_cases.h"
 #include "temporary_files.h"
 
-// Calls of the file layer that the link passes through the test's own: fsync, to see every
-// file brought to disk, and flock and open, to put another process's step at the moment right
-// before a lock or right after an open.
+// Calls of the file layer that the link passes through the test's own: fsync and syncfs, to
+// see every file and disk brought to disk, and flock, open, linkat and fallocate, to put another
+// process's step at the moment right before a lock, right after an open or a link, or right
+// after room is reserved.
 extern "C" int __real_fsync(int fd);
+extern "C" int __real_syncfs(int fd);
 extern "C" int __real_flock(int fd, int operation);
 extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __real_linkat(int from_folder, const char* from, int to_folder, const char* to,
+                             int flags);
+extern "C" int __real_fallocate(int fd, int mode, off_t offset, off_t length);
 
 // Every file that fsync brought to disk, by its inode, in the order of the calls.
 std::vector<ino_t> synced_files;
-// Steps that run once: right before the next lock is taken, and right after the next open.
+// Every disk that syncfs brought to disk as a whole, by its device, in the order of the calls.
+std::vector<dev_t> synced_disks;
+// Steps that run once: right before the next lock is taken, right after the next open, right
+// after the next link made, and right after the next reservation of room (a fallocate that
+// keeps the file's length).
 std::function<void()> before_next_lock;
 std::function<void()> after_next_open;
+std::function<void()> after_next_link;
+std::function<void()> after_room_reserved;
 
 // Runs the step once and forgets it first, so that the calls it makes pass through as ever.
 void run_once(std::function<void()>& step) {
@@ -60,9 +73,17 @@ void run_once(std::function<void()>& step) {
 }
 
 extern "C" int __wrap_fsync(int fd) {
+  const int result = __real_fsync(fd);
   struct stat status {};
-  if (fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
-  return __real_fsync(fd);
+  if (result == 0 && fstat(fd, &status) == 0) synced_files.push_back(status.st_ino);
+  return result;
+}
+
+extern "C" int __wrap_syncfs(int fd) {
+  const int result = __real_syncfs(fd);
+  struct stat status {};
+  if (result == 0 && fstat(fd, &status) == 0) synced_disks.push_back(status.st_dev);
+  return result;
 }
 
 extern "C" int __wrap_flock(int fd, int operation) {
@@ -80,6 +101,23 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   run_once(after_next_open);
   errno = err;
   return fd;
+}
+
+extern "C" int __wrap_linkat(int from_folder, const char* from, int to_folder, const char* to,
+                             int flags) {
+  const int result = __real_linkat(from_folder, from, to_folder, to, flags);
+  const int err = errno;
+  if (result == 0) run_once(after_next_link);
+  errno = err;
+  return result;
+}
+
+extern "C" int __wrap_fallocate(int fd, int mode, off_t offset, off_t length) {
+  const int result = __real_fallocate(fd, mode, offset, length);
+  const int err = errno;
+  if (mode == FALLOC_FL_KEEP_SIZE) run_once(after_room_reserved);
+  errno = err;
+  return result;
 }
 
 namespace {
@@ -508,8 +546,8 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesTheReplacementIsANamedTemporaryLocked
 }
 
 // Where the file system has neither unnamed files nor locks, a temporary could not be told
-// from a leftover: a file there is written in place, a new file is refused (53, as any other
-// refusal of its open), and no temporary is left.
+// from a leftover: a file there is written in place, a new file is refused (73, "Advanced
+// feature unavailable"), and no temporary is left.
 TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTemporaryLeft) {
   write_whole_file(bundle, "old\r\n");
   const ino_t before = inode_of(bundle);
@@ -517,9 +555,9 @@ TEST_F(FileWritingTest, WithoutUnnamedFilesAndLocksAFileIsWrittenInPlaceAndNoTem
     if (!refuse_file_locks()) return cannot_refuse;
     const int existing = save(bundle, {"new"});
     const int created = save("tiles/new.zelk", {"new"});
-    return (existing == 0 ? 0 : 2) | (created == error_file_not_found ? 0 : 4);
+    return (existing == 0 ? 0 : 2) | (created == error_advanced_feature_unavailable ? 0 : 4);
   });
-  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 53";
+  EXPECT_EQ(result, 0) << "2: the file not saved, 4: the new file not refused with 73";
   EXPECT_EQ(inode_of(bundle), before);
   EXPECT_EQ(read_whole_file(bundle), "new\r\n");
   EXPECT_EQ(names_in("tiles"), std::vector<std::string>{"b.zelk"});
@@ -640,7 +678,9 @@ TEST_F(FileWritingTest, ASweepBeforeATemporaryIsLockedDoesNotTakeTheSave) {
     bool swept = false;
     before_next_lock = [&] {
       swept = names_in("tiles").size() == 2;
-      sweep_temporaries("tiles");
+      const int tiles = open("tiles", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      sweep_temporaries(tiles);
+      close(tiles);
       swept = swept && names_in("tiles").size() == 1;
     };
     const int error = save(bundle, {"new"});
@@ -706,6 +746,259 @@ TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoRepl
     });
     if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
     EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
+  }
+}
+
+// The name of the program's temporary in the folder; the empty text where it holds none.
+std::string temporary_in(const std::string& folder) {
+  for (const std::string& name : names_in(folder))
+    if (name.rfind(temporary_prefix, 0) == 0) return name;
+  return "";
+}
+
+// The texts of the files in the folder, sorted.
+std::vector<std::string> texts_in(const std::string& folder) {
+  std::vector<std::string> texts;
+  for (const auto& [name, text] : files_in(folder)) texts.push_back(text);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// A save ends in the folder it opened: where the tiles folder is moved away between the open
+// and the close and another put in its place, holding a file of the same name that only its
+// owner may open (as the superuser, another user's), the file opened gets the new text in the
+// moved folder, the other file is untouched, and neither folder keeps anything more.
+TEST_F(FileWritingTest, ASaveEndsInTheFolderItOpened) {
+  for (const ReplacementKind& kind : replacement_kinds) {
+    SCOPED_TRACE(kind.name);
+    write_whole_file(bundle, "old\r\n");
+    const int result = run_with(kind, [&] {
+      FileWrite writing;
+      if (!start_writing(bundle, writing)) return 1;
+      write_line(writing, "new");
+      fs::rename("tiles", "tiles.old");
+      fs::create_directory("tiles");
+      write_whole_file(bundle, "another's\r\n");
+      if (chmod(bundle.c_str(), 0600) != 0 || chown(bundle.c_str(), ordinary_user, ordinary_group) != 0)
+        return 1;
+      finish_writing(writing);
+      return pending_error() == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0) << "1: the folders not swapped, 2: an error";
+    EXPECT_EQ(files_in("tiles.old"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
+    EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "another's\r\n"}}));
+    struct stat other {};
+    ASSERT_EQ(stat(bundle.c_str(), &other), 0);
+    EXPECT_EQ(other.st_uid, ordinary_user);
+    EXPECT_EQ(other.st_mode & 07777, 0600u);
+    fs::remove_all("tiles.old");
+    fs::remove_all("tiles");
+    fs::create_directory("tiles");
+  }
+}
+
+// At the close a replacement is renamed over whatever has the file's name in its folder then:
+// another file given that name after the open is replaced. But a rename moves whatever has the
+// temporary's name: where another file took that name right before the rename (for an unnamed
+// replacement, right after it got the name), the save fails (75), the old file stays, and the
+// other file keeps the name it took.
+TEST_F(FileWritingTest, AtTheCloseTheFilesNameIsReplacedButATakenTemporaryNameFailsTheSave) {
+  struct TakenName {
+    std::string name;
+    bool temporarys;  // the other file takes the temporary's name, not the file's
+    int error;
+    std::vector<std::string> texts;  // the texts in the tiles folder after the save
+  };
+  const std::vector<TakenName> cases = {
+      {"the file's name", false, 0, {"new\r\n"}},
+      {"the temporary's name", true, error_path_file_access, {"old\r\n", "other\r\n"}},
+  };
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const TakenName& c : cases) {
+      SCOPED_TRACE(kind.name + ", another file given " + c.name);
+      write_whole_file(bundle, "old\r\n");
+      const int result = run_with(kind, [&] {
+        const auto take_name = [&] {
+          write_whole_file("other", "other\r\n");
+          fs::rename("other", c.temporarys ? "tiles/" + temporary_in("tiles") : bundle);
+        };
+        FileWrite writing;
+        if (!start_writing(bundle, writing)) return 1;
+        write_line(writing, "new");
+        if (c.temporarys && kind.unnamed)
+          after_next_link = take_name;
+        else
+          take_name();
+        finish_writing(writing);
+        return pending_error() == c.error ? 0 : 2;
+      });
+      EXPECT_EQ(result, 0) << "2: not the error expected";
+      EXPECT_EQ(texts_in("tiles"), c.texts);
+      EXPECT_EQ(names_in("tiles").size(), c.texts.size());
+      fs::remove_all("tiles");
+      fs::create_directory("tiles");
+    }
+}
+
+// A tiles folder that may be written and searched but not read cannot be opened to be brought
+// to disk: a replacement there (the sweep finds nothing to remove) brings its rename to disk
+// with the whole of the file's disk, and where the system refuses that too, the save reports
+// it (75), its rename made.
+TEST_F(FileWritingTest, AReplacementInAFolderThatMayNotBeReadIsBroughtToDiskWithItsDisk) {
+  struct SyncCase {
+    std::string name;
+    bool refused;  // the system refuses to bring the disk to disk
+    int error;
+  };
+  const std::vector<SyncCase> cases = {{"brought to disk", false, 0},
+                                       {"the disk refused", true, error_path_file_access}};
+  give_tiles_to_ordinary_user();
+  for (const ReplacementKind& kind : replacement_kinds)
+    for (const SyncCase& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      write_old_bundle_of_ordinary_user();
+      ASSERT_EQ(chmod("tiles", 0300), 0);
+      const ino_t before = inode_of(bundle);
+      const int result = run_with(kind, [&] {
+        if (c.refused && !refuse_call(__NR_syncfs, EIO)) return cannot_refuse;
+        become_ordinary_user();
+        synced_files.clear();
+        synced_disks.clear();
+        const int error = save(bundle, {"new"});
+        struct stat tiles {};
+        stat("tiles", &tiles);
+        const bool on_disk =
+            synced_files == std::vector<ino_t>{inode_of(bundle)} &&
+            synced_disks == (c.refused ? std::vector<dev_t>{} : std::vector<dev_t>{tiles.st_dev});
+        return (error == c.error ? 0 : 2) | (on_disk ? 0 : 4);
+      });
+      ASSERT_EQ(chmod("tiles", 0700), 0);
+      EXPECT_EQ(result, 0) << "2: not the error expected, 4: not the file and then its disk brought "
+                              "to disk";
+      EXPECT_NE(inode_of(bundle), before) << "not replaced";
+      EXPECT_EQ(files_in("tiles"), (std::map<std::string, std::string>{{"b.zelk", "new\r\n"}}));
+    }
+}
+
+// Makes the image file of a disk whose files may share their data (XFS with reflink), of the
+// least size mkfs.xfs makes; false where it cannot.
+bool make_copy_on_write_disk(const std::string& image) {
+  const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool sized = fd >= 0 && ftruncate(fd, off_t(320) << 20) == 0;
+  if (fd >= 0) close(fd);
+  return sized &&
+         run_in_child(
+             [&] {
+               execl("/sbin/mkfs.xfs", "mkfs.xfs", "-q", "-m", "reflink=1", image.c_str(), nullptr);
+               return 127;
+             },
+             60) == 0;
+}
+
+// Attaches the image file to a free loop device, which lets go of it once no longer used (when
+// its mount is gone): the device's descriptor, its path in device, or -1.
+int attach_loop_device(const std::string& image, std::string& device) {
+  const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  const int backing = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = -1;
+  // Another process may take the free device first.
+  for (int attempt = 0; attempt < 10 && fd < 0 && control >= 0 && backing >= 0; ++attempt) {
+    const int number = ioctl(control, LOOP_CTL_GET_FREE);
+    if (number < 0) break;
+    device = "/dev/loop" + std::to_string(number);
+    fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    loop_config config{};
+    config.fd = unsigned(backing);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    if (fd >= 0 && ioctl(fd, LOOP_CONFIGURE, &config) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (control >= 0) close(control);
+  if (backing >= 0) close(backing);
+  return fd;
+}
+
+// Runs body as run_in_child does, with the disk of the image mounted over the tiles folder,
+// seen by the child alone and gone with it.
+int run_on_copy_on_write_disk(const std::string& image, const std::function<int()>& body) {
+  return run_in_child(
+      [&] {
+        std::string device;
+        const int loop = attach_loop_device(image, device);
+        if (loop < 0 || !enter_own_mount_namespace() ||
+            mount(device.c_str(), "tiles", "xfs", 0, nullptr) != 0)
+          return cannot_mount;
+        close(loop);
+        return body();
+      },
+      60);
+}
+
+// Fills the disk: a file at path takes every block left.
+void fill_disk(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  off_t end = 0;
+  for (off_t piece = off_t(1) << 30; fd >= 0 && piece >= 4096;)
+    if (fallocate(fd, 0, end, piece) == 0)
+      end += piece;
+    else
+      piece /= 2;
+  if (fd >= 0) close(fd);
+}
+
+// Makes a copy of the file that shares all its data with it; false where the system refuses.
+bool share_data(const std::string& file, const std::string& copy) {
+  const int from = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool shared = from >= 0 && to >= 0 && ioctl(to, FICLONE, from) == 0;
+  if (from >= 0) close(from);
+  if (to >= 0) close(to);
+  return shared;
+}
+
+// On a copy-on-write disk (XFS), writing over data a file shares with a copy of it needs room
+// of its own, which no reservation gives: a save in place makes the part it writes over the
+// file's own before it writes anything. On a disk already full that fails the save (75) with
+// the old text whole; a disk that fills up once the room is reserved no longer stops the
+// overwrite. The copy keeps the old text either way.
+TEST_F(FileWritingTest, OnACopyOnWriteDiskASaveInPlaceMakesTheDataItWritesOverItsOwnFirst) {
+  // Loop devices are not open to a user namespace.
+  if (geteuid() != superuser) SKIP_FOR_WANT_OF(need_superuser);
+  struct FullCase {
+    std::string name;
+    bool full_before;  // else the disk fills up right after the room is reserved
+    int error;
+  };
+  const std::vector<FullCase> cases = {
+      {"a disk full before the save", true, error_path_file_access},
+      {"a disk that fills up once the room is reserved", false, 0},
+  };
+  const std::string old_text = text_of(lines_of('o', 50000));
+  const std::vector<std::string> new_lines = lines_of('n', 50000);
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(make_copy_on_write_disk("disk")) << "mkfs.xfs (xfsprogs) makes the disk";
+    const int result = run_on_copy_on_write_disk("disk", [&] {
+      write_whole_file(bundle, old_text);
+      // A second name has the save write the file in place.
+      fs::create_hard_link(bundle, "tiles/second");
+      if (!share_data(bundle, "tiles/copy")) return 1;
+      const auto fill = [] { fill_disk("tiles/filler"); };
+      if (c.full_before)
+        fill();
+      else
+        after_room_reserved = fill;
+      const int error = save(bundle, new_lines);
+      const bool whole = read_whole_file(bundle) == (c.error == 0 ? text_of(new_lines) : old_text) &&
+                         read_whole_file("tiles/copy") == old_text;
+      return (error == c.error ? 0 : 2) | (whole ? 0 : 4);
+    });
+    ASSERT_NE(result, cannot_mount) << "a loop device and a mount need the superuser";
+    EXPECT_EQ(result, 0)
+        << "1: no copy sharing the data, 2: not the error expected, 4: a file not whole";
+    fs::remove("disk");
   }
 }
 
