@@ -223,7 +223,9 @@ unsigned long root_window() {
   return at == std::string::npos ? 0 : std::stoul(info.substr(at + mark.size()));
 }
 
-void save_screen_png(const std::string& name) {
+void save_screen_png(std::string name) {
+  // A case of a table names its test "test/case": the picture takes "test_case".
+  std::replace(name.begin(), name.end(), '/', '_');
   const std::string xwd = name + ".xwd";
   std::ofstream(xwd, std::ios::binary) << run_tool({"xwd", "-root", "-silent"});
   run_tool({"convert", "xwd:" + xwd, "png:" + name + ".png"});

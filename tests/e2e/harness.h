@@ -68,8 +68,9 @@ std::size_t thread_stack_size();
 // The X screen's root window: giving it the focus takes the focus from every program window.
 unsigned long root_window();
 
-// Saves the whole X screen as name.png in the folder the tests run in, for a person to look at.
-void save_screen_png(const std::string& name);
+// Saves the whole X screen as name.png in the folder the tests run in, for a person to look at;
+// a test's name serves, also a test of a table's.
+void save_screen_png(std::string name);
 
 // How a program run starts, beyond its files and its user.
 struct StartUp {

@@ -12,7 +12,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -79,12 +78,9 @@ std::map<std::string, std::string> large_bundle() {
 
 class SavingE2E : public ::testing::Test {
  protected:
-  // A case of a table names its test "test/case": the picture takes "test_case".
   void TearDown() override {
-    if (!HasFailure()) return;
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    e2e::save_screen_png(name);
+    if (HasFailure())
+      e2e::save_screen_png(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   // Starts the program and waits for its prompt, in some row below the bundle list.
