@@ -13,17 +13,21 @@ export TARNWICK_SKIP_LOG
 
 # The tests skipped, counted once however many builds skipped them, with their needs.
 summarise_skips() {
-  local skipped needs
+  local skipped needs how
   skipped=$(cut -f1 "$TARNWICK_SKIP_LOG" | sort -u | wc -l)
   if [ "$skipped" -eq 0 ]; then
     echo "No test skipped for want of a privilege or a kernel feature."
     return
   fi
   needs=$(sort -u "$TARNWICK_SKIP_LOG" | cut -f2 | sort | uniq -c | sort -rn |
-    awk '{ count = $1; $1 = ""; printf "%s%s (%d)", separator, substr($0, 2), count; separator = "; " }')
-  local how="sudo bash scripts/test.sh (the build folders stay yours)"
-  if grep -q "Linux" "$TARNWICK_SKIP_LOG"; then how="$how, on Linux 6.14 or later (this is $(uname -r))"; fi
-  echo "Skipped $skipped tests for want of: $needs. To run them too: $how."
+    awk '{ count = $1; $1 = ""; printf "%s%d for want of %s", separator, count, substr($0, 2); separator = ", " }')
+  how="sudo bash scripts/test.sh (the build folders stay yours)"
+  # The watch of the large save needs a kernel that has it, whoever runs the tests.
+  if grep -q "Linux 6.14" "$TARNWICK_SKIP_LOG" &&
+    [ "$(printf '%s\n' 6.14 "$(uname -r)" | sort -V | head -1)" != 6.14 ]; then
+    how="$how on Linux 6.14 or later (this is $(uname -r))"
+  fi
+  echo "Skipped $skipped tests: $needs. To run them too: $how."
 }
 
 # Through sudo, the build folders go back to the user who ran it, so that their own later runs
