@@ -39,6 +39,8 @@ class DialoguesE2E : public ::testing::Test {
     window = run.find_window("Tarnwick");
     ASSERT_NE(window, 0u) << "no window titled Tarnwick";
     run.focus(window);
+    // Keys typed before the window shows its prompt may reach no window at all.
+    ASSERT_TRUE(e2e::wait_for_row_text(run, window, "Operate on file?: ")) << "no prompt";
     run.type("cave");
     run.xdotool("key Return");
     ASSERT_TRUE(run.wait_for_size(window, 1280, 900));
