@@ -58,14 +58,6 @@ int hold_folder(const std::string& folder) {
   return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// True when the name in the folder, not followed when it is a link, leads to the file of this
-// status.
-bool names_the_file(int folder, const std::string& name, const struct stat& status) {
-  struct stat named;
-  return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         named.st_dev == status.st_dev && named.st_ino == status.st_ino;
-}
-
 // True when the system gives the open file (or folder) fd one of these attributes.
 bool has_attribute(int fd, uint64_t attributes) {
   struct statx status;
@@ -302,7 +294,7 @@ bool start_writing(const std::string& path, FileWrite& file) {
   }
   const std::string target = last_name(path);
   const int folder = hold_folder(folder_of(target));
-  if (names_the_file(folder, name_in_folder(target), status) &&
+  if (name_leads_to(folder, name_in_folder(target).c_str(), existing) &&
       replacement_may_keep(existing, status, folder))
     return write_replacement(existing, &status, folder, target, file);
   write_in_place(existing, status, folder, file);

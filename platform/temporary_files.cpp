@@ -21,6 +21,8 @@
 #include <cstring>
 #include <random>
 
+#include "file_names.h"
+
 namespace {
 
 constexpr char prefix[] = ".tarnwick-write-";
@@ -57,14 +59,6 @@ void publish(int folder, const std::string& name) {
   name.copy(published_name, sizeof published_name - 1);
   published_name[sizeof published_name - 1] = '\0';
   name_published = true;
-}
-
-// True when the name (relative to the folder at, not followed when a link) leads to the
-// regular file open as fd.
-bool name_leads_to(int at, const char* name, int fd) {
-  struct stat named, opened;
-  return fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
-         S_ISREG(opened.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 // Creates a named temporary that only its owner may open, and locks it. A sweep by another
