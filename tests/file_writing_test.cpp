@@ -72,6 +72,15 @@ void run_once(std::function<void()>& step) {
   now();
 }
 
+// Runs the step once where a call that gave result calls for it, and gives the call's result
+// and errno back to its caller as they were.
+int run_once_after(int result, std::function<void()>& step, bool called_for = true) {
+  const int err = errno;
+  if (called_for) run_once(step);
+  errno = err;
+  return result;
+}
+
 extern "C" int __wrap_fsync(int fd) {
   const int result = __real_fsync(fd);
   struct stat status {};
@@ -96,28 +105,18 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(arguments, int)) : 0;
   va_end(arguments);
-  const int fd = __real_open(path, flags, mode);
-  const int err = errno;
-  run_once(after_next_open);
-  errno = err;
-  return fd;
+  return run_once_after(__real_open(path, flags, mode), after_next_open);
 }
 
 extern "C" int __wrap_linkat(int from_folder, const char* from, int to_folder, const char* to,
                              int flags) {
   const int result = __real_linkat(from_folder, from, to_folder, to, flags);
-  const int err = errno;
-  if (result == 0) run_once(after_next_link);
-  errno = err;
-  return result;
+  return run_once_after(result, after_next_link, result == 0);
 }
 
 extern "C" int __wrap_fallocate(int fd, int mode, off_t offset, off_t length) {
-  const int result = __real_fallocate(fd, mode, offset, length);
-  const int err = errno;
-  if (mode == FALLOC_FL_KEEP_SIZE) run_once(after_room_reserved);
-  errno = err;
-  return result;
+  return run_once_after(__real_fallocate(fd, mode, offset, length), after_room_reserved,
+                        mode == FALLOC_FL_KEEP_SIZE);
 }
 
 namespace {
