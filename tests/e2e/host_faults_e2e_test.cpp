@@ -27,6 +27,12 @@ namespace {
 
 using e2e::ProgramRun;
 
+// The probe's frame in the window, read at two corners: the driver drew it and swapped.
+bool shows_the_frame(const e2e::Screenshot& s) {
+  return s.width == 1280 && s.height == 900 && s.at(0, 0) == (probe_pixel(0, 0) & 0xFFFFFF) &&
+         s.at(1279, 899) == (probe_pixel(1279, 899) & 0xFFFFFF);
+}
+
 // The probe takes all but the last page of the address space that its limit leaves and keeps
 // it, so nothing is given back as the exhaustion unwinds: the critical box still comes, and the
 // program ends with status 1. (That the box's room is given back before the box is shown, the
@@ -39,6 +45,10 @@ TEST(FilledMemory, StillEndsWithTheCriticalBoxAndStatus1) {
   const unsigned long window = run.find_window("Tarnwick");
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(run.wait_for_line("ready"));
+  // The probe's only frame is drawn at its full size before memory fills: the window thread
+  // then draws nothing more until the box is up.
+  e2e::Screenshot shot;
+  ASSERT_TRUE(run.wait_for_screen(window, shows_the_frame, shot));
   const rlim_t limit = status_value(run.pid(), "VmSize") + (rlim_t(64) << 20);
   const rlimit both{limit, limit};
   ASSERT_EQ(prlimit(run.pid(), RLIMIT_AS, &both, nullptr), 0);
@@ -76,12 +86,6 @@ e2e::StartUp limited_start(rlim_t limit, const DriverThreads& threads) {
             setrlimit(RLIMIT_AS, &both);
           },
           ""};
-}
-
-// The probe's frame in the window, read at two corners: the driver drew it and swapped.
-bool shows_the_frame(const e2e::Screenshot& s) {
-  return s.width == 1280 && s.height == 900 && s.at(0, 0) == (probe_pixel(0, 0) & 0xFFFFFF) &&
-         s.at(1279, 899) == (probe_pixel(1279, 899) & 0xFFFFFF);
 }
 
 // What a run came to: its window showed the frame, the critical box came, or it ended.

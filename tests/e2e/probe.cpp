@@ -144,11 +144,13 @@ void probe() {
   STEP(set_window_title("Tarnwick"));
   STEP(set_screen(new_image(1280, 900, 32)));
   STEP(paint_known_frame());
+  // The frame never changes, so it is handed over once: after its first draws the window
+  // thread's GL driver has nothing to draw while memory fills. (A driver drawing a frame in a
+  // heap filled to its last page fails inside itself, as the display library does.)
   STEP(display_frame());
   report("folder " + std::filesystem::current_path().string());
   report("ready");
   for (;;) {
-    STEP(display_frame());
     STEP(take_key());
     STEP(report_held_keys());
     STEP(report_mouse());
