@@ -477,12 +477,9 @@ TEST_F(FileWritingTest, AReplacementIsOpenToItsOwnerAloneUntilItIsComplete) {
         FileWrite writing;
         if (!start_writing(bundle, writing)) return 1;
         write_line(writing, "new");
-        const std::vector<std::string> names = names_in("tiles");
-        const auto temporary = std::find_if(names.begin(), names.end(), [](const std::string& name) {
-          return name.rfind(temporary_prefix, 0) == 0;
-        });
+        const std::string temporary = temporary_in("tiles");
         const bool private_while_written =
-            temporary == names.end() ? kind.unnamed : who_may_open("tiles/" + *temporary) == 0;
+            temporary.empty() ? kind.unnamed : who_may_open("tiles/" + temporary) == 0;
         finish_writing(writing);
         return (private_while_written ? 0 : 2) | (pending_error() == 0 ? 0 : 4);
       });
@@ -746,13 +743,6 @@ TEST_F(FileWritingTest, ARenameRefusedAfterTheOpenKeepsTheOldFileAndLeavesNoRepl
     if (result == cannot_mount) SKIP_FOR_WANT_OF(need_mounts);
     EXPECT_EQ(result, 0) << "2: not reported with 75, 4: a file changed, 8: the replacement left";
   }
-}
-
-// The name of the program's temporary in the folder; the empty text where it holds none.
-std::string temporary_in(const std::string& folder) {
-  for (const std::string& name : names_in(folder))
-    if (name.rfind(temporary_prefix, 0) == 0) return name;
-  return "";
 }
 
 // The texts of the files in the folder, sorted.

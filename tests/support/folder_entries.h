@@ -1,6 +1,6 @@
 // What the tests read of a folder and its files: the names a folder holds, its files with
 // their contents, a file's inode, and the prefix of the names the file layer gives the temporary files
-// of a save.
+// of a save, with the temporary a folder holds.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,6 +29,13 @@ inline std::vector<std::string> names_in(const std::string& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The name of the program's temporary in the folder; the empty text where it holds none.
+inline std::string temporary_in(const std::string& folder) {
+  for (const std::string& name : names_in(folder))
+    if (name.rfind(temporary_prefix, 0) == 0) return name;
+  return "";
 }
 
 // The files in the folder by name, each with its contents.
